@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/http.h"
+
+namespace tesvine::platform {
+
+struct StartScript {
+  std::string source;
+  bool mainFrameOnly = true;
+};
+
+struct WebViewSettings {
+  std::optional<std::string> userAgent;
+  std::optional<Rgba> backgroundColor;
+  bool transparent = false;
+  bool javascriptEnabled = true;
+  bool zoomHotkeysEnabled = false;
+  bool devtools = false;
+  bool incognito = false;
+};
+
+struct WebViewDescription {
+  std::string label;
+  std::string url;
+  // Where cookies, storage and cache persist; already created by the core.
+  std::optional<std::filesystem::path> profileDirectory;
+  std::vector<StartScript> startScripts;  // injected in this order at document start
+  std::vector<std::string> customSchemes;  // answered through WebViewEvents::schemeRequest
+  WebViewSettings settings;
+  bool visible = true;
+  bool focus = true;
+  bool dragDropEnabled = true;
+};
+
+struct DragEvent {
+  enum class Kind { Enter, Over, Drop, Leave };
+  Kind kind = Kind::Enter;
+  std::vector<std::string> paths;  // Enter and Drop only
+  double x = 0;                    // client coordinates, physical pixels
+  double y = 0;
+};
+
+enum class PageLoad { Started, Finished };
+
+// Web-view happenings, delivered on the main thread.
+struct WebViewEvents {
+  std::function<void(const std::string& scheme, HttpRequest request, HttpResponder respond)>
+      schemeRequest;
+  // A text posted by the page through window.ipc.postMessage, with the posting document's URL.
+  std::function<void(std::string text, std::string documentUrl)> messagePosted;
+  // Return false to stop the navigation of the top document.
+  std::function<bool(const std::string& url)> navigationRequested;
+  std::function<void(PageLoad, const std::string& url)> pageLoad;
+  std::function<void(const DragEvent&)> drag;
+  // The page closed itself (window.close()); the backend has removed the web view.
+  std::function<void()> closedByPage;
+};
+
+class NativeWebView {
+ public:
+  virtual ~NativeWebView() = default;
+  // Runs `script` in the top document without waiting for it. Main thread only.
+  virtual void evaluate(const std::string& script) = 0;
+  virtual std::string url() const = 0;
+  virtual PhysicalPosition position() const = 0;  // within the window's client area
+  virtual PhysicalSize size() const = 0;
+};
+
+}  // namespace tesvine::platform

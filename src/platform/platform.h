@@ -1,0 +1,43 @@
+#pragma once
+// The seam between the portable core and a window-system backend.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/native_web_view.h"
+#include "platform/native_window.h"
+#include "platform/screens.h"
+#include "support/result.h"
+
+namespace tesvine::platform {
+
+// How a page reaches a custom scheme S of the host.
+enum class SchemeUrlStyle {
+  LocalhostSubdomain,  // http://S.localhost/<path> (or https)
+  SchemeLocalhost,     // S://localhost/<path>
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual EventLoop& eventLoop() = 0;
+  virtual Screens& screens() = 0;
+
+  // Name the page scripts are rendered with ("linux", "windows").
+  virtual std::string osName() const = 0;
+  virtual SchemeUrlStyle schemeUrlStyle() const = 0;
+  // The user's local application-data folder; the profile folder goes below it.
+  virtual std::optional<std::filesystem::path> localDataDirectory() const = 0;
+
+  // Main thread only.
+  virtual Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
+                                                            WindowEvents events) = 0;
+  virtual Result<std::unique_ptr<NativeWebView>> createWebView(
+      NativeWindow& window, const WebViewDescription& description, WebViewEvents events) = 0;
+};
+
+}  // namespace tesvine::platform
