@@ -1,10 +1,13 @@
 #pragma once
 // Shell-style glob patterns for window and web-view labels: "*", "?" and "[...]" classes
-// (ranges, "!" or "^" negation), matched against the whole text, case-sensitively.
+// (ranges, "!" or "^" negation, a "]" first in a class is literal), a backslash takes the
+// next character literally. Matched against the whole text, case-sensitively, by code point
+// (bytes that are not valid UTF-8 stand for themselves).
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/result.h"
 
@@ -18,7 +21,22 @@ class GlobPattern {
   const std::string& text() const { return pattern_; }
 
  private:
+  struct Range {
+    char32_t low;
+    char32_t high;
+  };
+  struct Token {
+    enum class Kind { Literal, AnyOne, AnyRun, Class };
+    Kind kind;
+    char32_t literal = 0;
+    bool negated = false;
+    std::vector<Range> ranges;
+  };
+
+  bool matchesOne(const Token& token, char32_t c) const;
+
   std::string pattern_;
+  std::vector<Token> tokens_;
 };
 
 }  // namespace tesvine
