@@ -111,6 +111,7 @@ ApplicationContext createApplicationContext() {
   };
 
   context.defaultWindowIcon = defaultWindowIcon();
+  context.accessPolicy = createAccessPolicy();
   context.development = TESVINE_DEVELOPMENT != 0;
   return context;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "context/access_policy.h"
 #include "context/app_configuration.h"
 #include "context/package_details.h"
 #include "support/url.h"
@@ -36,8 +37,7 @@ struct ApplicationContext {
   PackageDetails packageDetails;
   std::optional<EmbeddedImage> appIcon;
   EmbeddedImage defaultWindowIcon;
-  // TODO(access policy): the compiled permission set joins here as `AccessPolicy
-  // accessPolicy` once context/access_policy.h provides it.
+  AccessPolicy accessPolicy;
   EmbeddedAssets embeddedAssets;
   // Extra page scripts publishing the bridge under a page global; absent in this build.
   std::optional<std::vector<std::string>> globalApiScripts;
