@@ -1,0 +1,61 @@
+#include "bridge/origin_class.h"
+
+#include <algorithm>
+
+#include "bridge/page_contract.h"
+
+namespace tesvine::bridge {
+namespace {
+
+// Scheme, host and port as the parser normalises them, so a default port equals no port.
+bool sameOrigin(const Url& a, const Url& b) {
+  return a.hasHost() && b.hasHost() && a.scheme() == b.scheme() && a.hostname() == b.hostname() &&
+         a.portNumber() == b.portNumber();
+}
+
+bool isRegisteredScheme(const LocalOrigins& local, std::string_view name) {
+  return !name.empty() && std::find(local.customSchemes.begin(), local.customSchemes.end(), name) !=
+                              local.customSchemes.end();
+}
+
+// Custom schemes reached as http(s)://<scheme>.localhost/...; the own content lives at
+// contract::kOwnContentHost, over http or https as the page itself uses.
+bool isLocalSubdomainStyle(const Url& url, const LocalOrigins& local) {
+  const std::string ownScheme = url.scheme() == "https" ? "https" : "http";
+  const bool ownSchemeMatches = url.scheme() == ownScheme;
+  const bool isDomain = url.hasHost() && url.hostKind() == HostKind::Domain;
+
+  if (ownSchemeMatches && isDomain && url.hostname() == contract::kOwnContentHost) return true;
+
+  const auto base = local.contentBase
+                        ? local.contentBase
+                        : Url::parse(ownScheme + "://" + std::string(contract::kOwnContentHost));
+  if (base && sameOrigin(*base, url)) return true;
+
+  if (!ownSchemeMatches || !isDomain) return false;
+  const std::string host = url.hostname();
+  auto dot = host.find('.');
+  const std::string firstLabel = dot == std::string::npos ? std::string() : host.substr(0, dot);
+  return isRegisteredScheme(local, firstLabel);
+}
+
+// Custom schemes reached as <scheme>://localhost/...: the scheme itself marks own content.
+bool isLocalSchemeStyle(const Url& url, const LocalOrigins& local) {
+  if (isRegisteredScheme(local, url.scheme())) return true;
+  return local.contentBase && sameOrigin(*local.contentBase, url);
+}
+
+}  // namespace
+
+OriginClass classifyOrigin(std::string_view originUrl, const LocalOrigins& local) {
+  auto url = Url::parse(originUrl);
+  if (url) {
+    const bool isLocal = local.schemeStyle == platform::SchemeUrlStyle::LocalhostSubdomain
+                             ? isLocalSubdomainStyle(*url, local)
+                             : isLocalSchemeStyle(*url, local);
+    if (isLocal) return OriginClass::local();
+  }
+  return OriginClass::remote(std::string(originUrl));
+}
+
+}  // namespace tesvine::bridge
