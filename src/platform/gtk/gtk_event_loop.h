@@ -1,0 +1,64 @@
+#pragma once
+
+#include <glib.h>
+
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/event_loop.h"
+
+namespace tesvine::platform::gtk {
+
+// The event loop on the GLib main context of the main thread. Posted tasks go through one
+// queue drained by an idle source, so they keep their order whatever thread posted them.
+class GtkEventLoop final : public EventLoop {
+ public:
+  // Must be made on the thread that will run the loop.
+  GtkEventLoop();
+  ~GtkEventLoop() override;
+  GtkEventLoop(const GtkEventLoop&) = delete;
+  GtkEventLoop& operator=(const GtkEventLoop&) = delete;
+
+  // Rethrows a failure raised inside a handler once the loop has ended.
+  int run(Task ready) override;
+  bool post(Task task) override;
+  bool isMainThread() const override;
+  void exit(int code) override;
+
+  // Runs a handler called from the toolkit. An exception must not unwind through C frames:
+  // it is kept, the loop ends, and run() rethrows it.
+  template <typename Body>
+  void guard(Body&& body) noexcept {
+    try {
+      std::forward<Body>(body)();
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+  void fail(std::exception_ptr failure) noexcept;
+
+ private:
+  enum class State { NotStarted, Running, Ended };
+
+  static gboolean onWake(gpointer self);
+  void drain();
+  void scheduleWakeLocked();
+  bool exitOrdered() const;
+
+  const std::thread::id mainThread_;
+  GMainContext* const context_;
+  GMainLoop* const loop_;
+
+  mutable std::mutex mutex_;
+  std::deque<Task> queue_;
+  GSource* wake_ = nullptr;  // attached while the queue has work
+  State state_ = State::NotStarted;
+  bool exitOrdered_ = false;
+  int exitCode_ = 0;
+  std::exception_ptr failure_;
+};
+
+}  // namespace tesvine::platform::gtk

@@ -1,0 +1,242 @@
+#include "platform/gtk/gtk_native_web_view.h"
+
+#include "platform/gtk/scheme_exchange.h"
+
+namespace tesvine::platform::gtk {
+namespace {
+
+// The backend's own message primitive: the page's `window.ipc`. The engine reports no frame
+// URL with a message, so this, and with it the bridge, lives in the top document only.
+constexpr const char* kMessagePrimitive =
+    "Object.defineProperty(window, 'ipc', {value: Object.freeze({postMessage: (s) => "
+    "window.webkit.messageHandlers.ipc.postMessage(s)})})";
+constexpr const char* kMessageHandler = "ipc";
+
+void addScript(WebKitUserContentManager* content, const std::string& source, bool mainFrameOnly) {
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(),
+      mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+GObjectRef<WebKitSettings> makeSettings(const WebViewSettings& wanted) {
+  auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
+  WebKitSettings* s = settings.get();
+  webkit_settings_set_enable_developer_extras(s, wanted.devtools);
+  webkit_settings_set_enable_javascript(s, wanted.javascriptEnabled);
+  webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  if (wanted.userAgent) webkit_settings_set_user_agent(s, wanted.userAgent->c_str());
+  return settings;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
+    GtkEventLoop& loop, WebContextStore& contexts, GtkNativeWindow& window,
+    const WebViewDescription& description, WebViewEvents events) {
+  GtkWindow* parent = window.widget();
+  if (!parent) return Error{"failed to create webview: the window is gone"};
+  if (gtk_bin_get_child(GTK_BIN(parent))) {
+    return Error{"failed to create webview: the window already holds a web view"};
+  }
+  auto context = contexts.contextFor(description.profileDirectory, description.settings.incognito,
+                                     description.customSchemes);
+  if (!context) return Error{context.error()};
+
+  std::unique_ptr<GtkNativeWebView> web(new GtkNativeWebView(loop, contexts, std::move(events)));
+  web->context_ = std::move(*context);
+  web->content_ = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // Connect before registering, so no message slips by.
+  g_signal_connect(web->content_.get(), "script-message-received::ipc",
+                   G_CALLBACK(&GtkNativeWebView::onMessage), web.get());
+  webkit_user_content_manager_register_script_message_handler(web->content_.get(), kMessageHandler);
+  web->addStartScripts(description.startScripts);
+
+  auto settings = makeSettings(description.settings);
+  web->view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web->context_.get(), "user-content-manager",
+                   web->content_.get(), "settings", settings.get(), nullptr));
+  if (!web->view_) return Error{"failed to create webview: the engine made no view"};
+
+  if (description.settings.transparent || description.settings.backgroundColor) {
+    Rgba colour = description.settings.backgroundColor.value_or(Rgba{0, 0, 0, 0});
+    if (description.settings.transparent) colour.alpha = 0;
+    GdkRGBA rgba{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                 colour.alpha / 255.0};
+    webkit_web_view_set_background_color(web->view_, &rgba);
+  }
+
+  web->connectSignals();
+  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(web->view_));
+  if (description.dragDropEnabled) {
+    GtkNativeWebView* self = web.get();
+    web->dropGuard_ = std::make_unique<FileDropGuard>(loop, GTK_WIDGET(web->view_),
+                                                      [self](const DragEvent& event) {
+                                                        if (self->events_.drag)
+                                                          self->events_.drag(event);
+                                                      });
+  }
+  if (!description.settings.zoomHotkeysEnabled) {
+    web->zoomLock_ = std::make_unique<ZoomLock>(web->view_);
+  }
+
+  webkit_web_view_load_uri(web->view_, description.url.c_str());
+  if (description.visible) gtk_widget_show(GTK_WIDGET(web->view_));
+  if (description.focus) gtk_widget_grab_focus(GTK_WIDGET(web->view_));
+  return web;
+}
+
+GtkNativeWebView::GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts,
+                                   WebViewEvents events)
+    : loop_(loop), contexts_(contexts), events_(std::move(events)) {}
+
+GtkNativeWebView::~GtkNativeWebView() {
+  *alive_ = false;
+  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  if (view_) {
+    WebKitWebView* view = view_;
+    forgetView();
+    gtk_widget_destroy(GTK_WIDGET(view));
+  }
+}
+
+void GtkNativeWebView::forgetView() {
+  if (!view_) return;
+  dropGuard_.reset();
+  zoomLock_.reset();
+  contexts_.unroute(view_);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  view_ = nullptr;
+}
+
+void GtkNativeWebView::addStartScripts(const std::vector<StartScript>& scripts) {
+  WebKitUserContentManager* content = content_.get();
+  addScript(content, kMessagePrimitive, true);
+  for (const StartScript& script : scripts) addScript(content, script.source, script.mainFrameOnly);
+}
+
+void GtkNativeWebView::connectSignals() {
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkNativeWebView::onDecidePolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&GtkNativeWebView::onCreate), this);
+  g_signal_connect(view_, "close", G_CALLBACK(&GtkNativeWebView::onClose), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkNativeWebView::onLoadChanged), this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(&GtkNativeWebView::onViewDestroyed), this);
+  contexts_.route(view_, [this](WebKitURISchemeRequest* request) { handleSchemeRequest(request); });
+}
+
+int GtkNativeWebView::scale() const {
+  int scale = view_ ? gtk_widget_get_scale_factor(GTK_WIDGET(view_)) : 1;
+  return scale < 1 ? 1 : scale;
+}
+
+void GtkNativeWebView::evaluate(const std::string& script) {
+  if (!view_) return;
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string GtkNativeWebView::url() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri ? uri : "";
+}
+
+PhysicalPosition GtkNativeWebView::position() const {
+  if (!view_) return {};
+  GtkAllocation area;
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &area);
+  return {area.x * scale(), area.y * scale()};
+}
+
+PhysicalSize GtkNativeWebView::size() const {
+  if (!view_) return {};
+  GtkAllocation area;
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &area);
+  return {static_cast<std::uint32_t>(std::max(area.width, 0) * scale()),
+          static_cast<std::uint32_t>(std::max(area.height, 0) * scale())};
+}
+
+void GtkNativeWebView::handleSchemeRequest(WebKitURISchemeRequest* request) {
+  const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+  HttpRequest http = readSchemeRequest(request);
+  HttpResponder respond = makeResponder(loop_, request);
+  if (!events_.schemeRequest) return;  // the dropped responder answers with an error
+  loop_.guard(
+      [&] { events_.schemeRequest(scheme ? scheme : "", std::move(http), std::move(respond)); });
+}
+
+gboolean GtkNativeWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      bool allow = true;
+      if (self->events_.navigationRequested) {
+        self->loop_.guard([&] { allow = self->events_.navigationRequested(uri ? uri : ""); });
+      }
+      if (allow) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // Links with a target and window.open: no window, no external browser.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;  // responses, and with them downloads, follow the engine
+  }
+}
+
+GtkWidget* GtkNativeWebView::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+void GtkNativeWebView::onClose(WebKitWebView* view, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  // The page closed itself: the view goes, its window stays.
+  gtk_widget_destroy(GTK_WIDGET(view));
+  std::function<void()> closed = self->events_.closedByPage;
+  if (closed) self->loop_.guard(closed);
+}
+
+void GtkNativeWebView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  if (!self->events_.pageLoad) return;
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  const PageLoad load = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
+  self->loop_.guard([&] { self->events_.pageLoad(load, uri ? uri : ""); });
+}
+
+void GtkNativeWebView::onViewDestroyed(GtkWidget*, gpointer data) {
+  static_cast<GtkNativeWebView*>(data)->forgetView();
+}
+
+void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                 gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  if (!self->view_ || !self->events_.messagePosted) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;  // the endpoint takes text only
+  // As bytes: a text holding NUL characters must arrive whole, not cut short.
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return;
+  gsize length = 0;
+  const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+  std::string text(chars ? chars : "", chars ? length : 0);
+  g_bytes_unref(bytes);
+  std::string documentUrl = self->url();
+  self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
+}
+
+}  // namespace tesvine::platform::gtk

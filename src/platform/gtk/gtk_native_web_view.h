@@ -1,0 +1,63 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "platform/gtk/file_drop_guard.h"
+#include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_native_window.h"
+#include "platform/gtk/web_context_store.h"
+#include "platform/gtk/zoom_lock.h"
+#include "platform/native_web_view.h"
+#include "support/result.h"
+
+namespace tesvine::platform::gtk {
+
+// A WebKitWebView filling its window.
+class GtkNativeWebView final : public NativeWebView {
+ public:
+  static Result<std::unique_ptr<GtkNativeWebView>> create(GtkEventLoop& loop,
+                                                          WebContextStore& contexts,
+                                                          GtkNativeWindow& window,
+                                                          const WebViewDescription& description,
+                                                          WebViewEvents events);
+  ~GtkNativeWebView() override;
+
+  void evaluate(const std::string& script) override;
+  std::string url() const override;
+  PhysicalPosition position() const override;
+  PhysicalSize size() const override;
+
+ private:
+  GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts, WebViewEvents events);
+
+  void addStartScripts(const std::vector<StartScript>& scripts);
+  void connectSignals();
+  void handleSchemeRequest(WebKitURISchemeRequest* request);
+  void forgetView();
+  int scale() const;
+
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void onClose(WebKitWebView* view, gpointer self);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void onViewDestroyed(GtkWidget* widget, gpointer self);
+  static void onMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                        gpointer self);
+
+  GtkEventLoop& loop_;
+  WebContextStore& contexts_;
+  WebViewEvents events_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  GObjectRef<WebKitWebContext> context_;
+  GObjectRef<WebKitUserContentManager> content_;
+  WebKitWebView* view_ = nullptr;  // owned by its window; null once destroyed
+  std::unique_ptr<FileDropGuard> dropGuard_;
+  std::unique_ptr<ZoomLock> zoomLock_;
+};
+
+}  // namespace tesvine::platform::gtk

@@ -1,0 +1,89 @@
+#include "platform/gtk/web_context_store.h"
+
+namespace tesvine::platform::gtk {
+namespace {
+
+GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& profile) {
+  const std::string data = profile.string();
+  const std::string cache = (profile / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  const std::string cookies = (profile / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  auto context = GObjectRef<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(manager));
+  g_object_unref(manager);
+  return context;
+}
+
+}  // namespace
+
+WebContextStore::~WebContextStore() {
+  // Web contexts outlive this store when a web view still holds one; their scheme
+  // callbacks must then find nothing to route to.
+  routes_.clear();
+}
+
+Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
+    const std::optional<std::filesystem::path>& profile, bool incognito,
+    const std::vector<std::string>& schemes) {
+  Entry* entry = nullptr;
+  if (incognito) {
+    ephemeral_.push_back(
+        {GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral()), {}});
+    entry = &ephemeral_.back();
+  } else {
+    const std::string key = profile ? profile->string() : std::string();
+    auto found = profiles_.find(key);
+    if (found == profiles_.end()) {
+      // Without a folder the engine keeps its data in its own default place.
+      auto context = profile ? makePersistentContext(*profile)
+                             : GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+      found = profiles_.emplace(key, Entry{std::move(context), {}}).first;
+    }
+    entry = &found->second;
+  }
+  if (!entry->context) return Error{"failed to create webview: no web context"};
+  registerSchemes(*entry, schemes);
+  return entry->context;
+}
+
+void WebContextStore::registerSchemes(Entry& entry, const std::vector<std::string>& schemes) {
+  WebKitWebContext* context = entry.context.get();
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const std::string& scheme : schemes) {
+    if (!entry.schemes.insert(scheme).second) continue;
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &WebContextStore::onRequest,
+                                           this, nullptr);
+    // Secure, so https pages may fetch it without mixed-content blocking; CORS-enabled, so
+    // those fetches are cross-origin requests the answer's headers can allow. Not local:
+    // a local scheme could reach file URLs.
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+}
+
+void WebContextStore::route(WebKitWebView* view, SchemeHandler handler) {
+  routes_[view] = std::move(handler);
+}
+
+void WebContextStore::unroute(WebKitWebView* view) {
+  routes_.erase(view);
+}
+
+void WebContextStore::onRequest(WebKitURISchemeRequest* request, gpointer data) {
+  auto* store = static_cast<WebContextStore*>(data);
+  auto found = store->routes_.find(webkit_uri_scheme_request_get_web_view(request));
+  if (found == store->routes_.end()) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  SchemeHandler handler = found->second;  // the handler may unroute its own view
+  handler(request);
+}
+
+}  // namespace tesvine::platform::gtk
