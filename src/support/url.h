@@ -28,8 +28,8 @@ class Url {
   std::string hostname() const;  // serialised host only
   std::string port() const;      // "" when absent or default
   std::string pathname() const;
-  std::string search() const;    // "" or "?" + query
-  std::string hash() const;      // "" or "#" + fragment
+  std::string search() const;  // "" or "?" + query
+  std::string hash() const;    // "" or "#" + fragment
 
   const std::string& scheme() const { return scheme_; }  // without ":"
   bool hasHost() const { return host_.has_value(); }
