@@ -28,7 +28,8 @@ std::string renderPathGroupScript(const commands::ScriptEnvironment& environment
 std::string renderEventGroupScript(const commands::ScriptEnvironment& environment);
 std::string renderWindowGroupScript(const commands::ScriptEnvironment& environment);
 
-// JSON.parse('<json text>'), with every backslash and single quote escaped.
+// JSON.parse('<json text>'), with every backslash and single quote escaped and every line
+// terminator written as an escape, so no value can end the literal early.
 std::string jsonParseExpression(std::string_view jsonText);
 
 }  // namespace tesvine::bridge

@@ -1,0 +1,146 @@
+// The core of the bridge: the pattern, the forwarder to the message sender, callbacks,
+// calls and the delivery of events.
+;(function () {
+  'use strict'
+
+  __RENDER_freeze_prototype__
+
+  const osName = __RENDER_os_name__
+  const protocolScheme = __RENDER_protocol_scheme__
+
+  const bridge = window.__TESVINE_INTERNALS__
+  const defineProperty = Object.defineProperty
+  const freeze = Object.freeze
+
+  // A bare value descriptor: not writable, not enumerable, not configurable.
+  function defineFixed(target, name, value) {
+    defineProperty(target, name, { value })
+  }
+
+  function deepFreeze(value) {
+    const names = Object.getOwnPropertyNames(value)
+    for (let i = 0; i < names.length; i += 1) {
+      const member = value[names[i]]
+      if (typeof member === 'object' && member !== null) deepFreeze(member)
+    }
+    return freeze(value)
+  }
+
+  defineFixed(bridge, '__TESVINE_PATTERN__', deepFreeze(__RENDER_pattern__))
+
+  defineFixed(
+    bridge,
+    'ipc',
+    freeze(function ipc(message) {
+      const pattern = bridge.__TESVINE_PATTERN__.pattern
+      if (pattern === 'brownfield') {
+        bridge.postMessage(message)
+      } else {
+        console.error(`[Tesvine] Unsupported bridge pattern "${pattern}"; the call was dropped.`)
+      }
+    })
+  )
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    const path = encodeURIComponent(filePath)
+    if (osName === 'windows') return `${protocolScheme}://${protocol}.localhost/${path}`
+    return `${protocol}://localhost/${path}`
+  }
+
+  // Identifier to wrapper. No prototype, so no identifier can name an inherited member.
+  const callbacks = Object.create(null)
+
+  function unregisterCallback(id) {
+    delete callbacks[id]
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
+    callbacks[id] = (data) => {
+      if (once) unregisterCallback(id)
+      if (typeof callback === 'function') return callback(data)
+      return undefined
+    }
+    return id
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks[id]
+    if (callback) return callback(data)
+    console.warn(
+      `[Tesvine] No callback with id ${String(id)}. This happens when the page was reloaded ` +
+        'while the host was still running an asynchronous operation.'
+    )
+    return undefined
+  }
+
+  // Calls made before the forwarder exists wait here, in call order.
+  const queue = []
+  let polling = false
+
+  function forward(message) {
+    try {
+      bridge.ipc(message)
+    } catch (error) {
+      runCallback(message.error, error)
+    }
+  }
+
+  function flushWhenReady() {
+    if (polling) return
+    polling = true
+    const timer = setInterval(() => {
+      if (typeof bridge.ipc !== 'function') return
+      clearInterval(timer)
+      while (queue.length > 0) forward(queue.shift())
+    }, 50)
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((result) => {
+        resolve(result)
+        unregisterCallback(error)
+      }, true)
+      const error = transformCallback((reason) => {
+        reject(reason)
+        unregisterCallback(callback)
+      }, true)
+      const message = { cmd, callback, error, payload, options }
+      // A queued call must not be overtaken by a later one.
+      if (queue.length === 0 && typeof bridge.ipc === 'function') {
+        forward(message)
+      } else {
+        queue.push(message)
+        flushWhenReady()
+      }
+    })
+  }
+
+  defineFixed(bridge, 'convertFileSrc', convertFileSrc)
+  defineFixed(bridge, 'transformCallback', transformCallback)
+  defineFixed(bridge, 'unregisterCallback', unregisterCallback)
+  defineFixed(bridge, 'runCallback', runCallback)
+  defineFixed(bridge, 'callbacks', callbacks)
+  defineFixed(bridge, 'invoke', invoke)
+
+  // Runs the page callbacks of the listeners that matched one emission.
+  function deliverEvent(eventData, ids) {
+    const registry = window.__internal_unstable_listeners_object_id__
+    const listeners = registry ? registry[eventData.event] : undefined
+    if (!listeners) return
+    for (let i = 0; i < ids.length; i += 1) {
+      const record = listeners[ids[i]]
+      if (!record) continue
+      eventData.id = ids[i]
+      // One failing listener must not keep the others from hearing the event.
+      try {
+        runCallback(record.handlerId, eventData)
+      } catch (error) {
+        console.error(error)
+      }
+    }
+  }
+
+  defineFixed(window, '__internal_unstable_listeners_function_id__', deliverEvent)
+})()

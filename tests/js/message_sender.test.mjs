@@ -1,0 +1,230 @@
+import assert from 'node:assert/strict'
+import { describe, test } from 'node:test'
+
+import { createPage, settle } from './fake_window.mjs'
+
+const key = 'k3y-0f-the+process!?'
+const plain = (value) => JSON.parse(JSON.stringify(value))
+
+describe('requests to the call endpoint', () => {
+  test('a call is one POST to the encoded command with the bridge headers', () => {
+    const page = createPage({ invokeKey: key })
+    page.bridge.invoke('plugin:window|set_title', { title: 'Hello' }, {
+      headers: { 'X-Trace': 'abc', 'content-type': 'text/evil', 'tesvine-invoke-key': 'forged' }
+    })
+    assert.equal(page.requests.length, 1)
+    const { url, init } = page.requests[0]
+    assert.equal(url, 'ipc://localhost/plugin%3Awindow%7Cset_title')
+    assert.equal(init.method, 'POST')
+    assert.equal(init.body, '{"title":"Hello"}')
+
+    const [callback, error] = Object.keys(page.bridge.callbacks)
+    assert.deepEqual({ ...init.headers }, {
+      'X-Trace': 'abc',
+      'Content-Type': 'application/json',
+      'Tesvine-Callback': callback,
+      'Tesvine-Error': error,
+      'Tesvine-Invoke-Key': key
+    })
+  })
+
+  test('the Windows form of the endpoint', () => {
+    const page = createPage({ osName: 'windows', protocolScheme: 'https' })
+    page.bridge.invoke('plugin:window|set_title')
+    assert.equal(page.requests[0].url, 'https://ipc.localhost/plugin%3Awindow%7Cset_title')
+    assert.equal(page.requests[0].init.body, '{}', 'a missing payload is the empty object')
+  })
+
+  test('byte payloads travel raw, everything else as JSON', () => {
+    const raw = ['new ArrayBuffer(3)', 'new Uint8Array([1, 2, 3])', 'new Float32Array(2)',
+      'new DataView(new ArrayBuffer(2))', '[1, 2, 3]']
+    for (const expression of raw) {
+      const page = createPage()
+      page.run(`window.payload = ${expression}; __TESVINE_INTERNALS__.invoke('plugin:image|new', payload)`)
+      const { init } = page.requests[0]
+      assert.equal(init.body, page.window.payload, expression)
+      assert.equal(init.headers['Content-Type'], 'application/octet-stream', expression)
+    }
+
+    const page = createPage()
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:menu|new', {
+      map: new Map([['a', 1], ['b', new Map([['c', 2]])]]),
+      bytes: new Uint8Array([7, 8]),
+      buffer: new Uint8Array([9]).buffer,
+      channel: { id: 5, __TESVINE_TO_IPC_KEY__() { return '__CHANNEL__:' + this.id } },
+      nested: [{ deep: { __TESVINE_TO_IPC_KEY__: () => 'hooked' } }],
+      text: 'plain'
+    })`)
+    assert.equal(page.requests[0].init.headers['Content-Type'], 'application/json')
+    assert.deepEqual(JSON.parse(page.requests[0].init.body), {
+      map: { a: 1, b: { c: 2 } },
+      bytes: [7, 8],
+      buffer: [9],
+      channel: '__CHANNEL__:5',
+      nested: [{ deep: 'hooked' }],
+      text: 'plain'
+    })
+  })
+})
+
+describe('answers from the call endpoint', () => {
+  const cases = [
+    { answer: { status: 'ok', contentType: 'application/json', body: '{"a":[1]}' }, resolves: { a: [1] } },
+    { answer: { status: 'ok', contentType: 'application/json, text/plain', body: '7' }, resolves: 7 },
+    { answer: { status: 'ok', contentType: 'text/plain', body: 'hi' }, resolves: 'hi' },
+    { answer: { status: 'ok', contentType: 'application/octet-stream', body: 'AB' }, resolves: [65, 66] },
+    { answer: { status: 'ok', body: 'C' }, resolves: [67] },
+    { answer: { status: 'error', contentType: 'application/json', body: '"Command x not allowed by ACL"' },
+      rejects: 'Command x not allowed by ACL' },
+    { answer: { contentType: 'text/plain', body: 'missing Origin header' }, rejects: 'missing Origin header' },
+    { answer: { status: 'OK', contentType: 'application/json', body: 'null' }, rejects: null }
+  ]
+  for (const { answer, resolves, rejects } of cases) {
+    test(`${answer.status} ${answer.contentType} ${answer.body}`, async () => {
+      const page = createPage()
+      const call = page.bridge.invoke('plugin:app|name')
+      page.requests[0].answer(answer)
+      if (rejects !== undefined) {
+        await assert.rejects(call, (reason) => {
+          assert.deepEqual(reason, rejects)
+          return true
+        })
+      } else {
+        const value = await call
+        if (value instanceof ArrayBuffer) assert.deepEqual([...new Uint8Array(value)], resolves)
+        else assert.deepEqual(plain(value), resolves)
+      }
+      assert.equal(page.posted.length, 0)
+      assert.equal(page.warnings.length, 0)
+      assert.equal(Object.keys(page.bridge.callbacks).length, 0)
+    })
+  }
+})
+
+describe('falling back to the message endpoint', () => {
+  for (const [name, failure] of [
+    ['a failed request', (request) => request.fail()],
+    ['an unreadable answer', (request) => request.answer({ status: 'ok', contentType: 'application/json', failRead: true })],
+    ['an answer that is not JSON', (request) => request.answer({ status: 'ok', contentType: 'application/json', body: '{' })]
+  ]) {
+    test(`${name} repeats the call as a posted message`, async () => {
+      const page = createPage({ invokeKey: key })
+      const call = page.run(`__TESVINE_INTERNALS__.invoke('plugin:__TESVINE_CHANNEL__|fetch',
+        { n: new Map([['x', 1]]) }, { headers: { 'Tesvine-Channel-Id': '12' } })`)
+      const [callback, error] = Object.keys(page.bridge.callbacks).map(Number)
+      failure(page.requests[0])
+      await settle()
+
+      assert.equal(page.warnings.length, 1)
+      assert.equal(page.posted.length, 1)
+      assert.deepEqual(JSON.parse(page.posted[0]), {
+        cmd: 'plugin:__TESVINE_CHANNEL__|fetch',
+        callback,
+        error,
+        payload: { n: { x: 1 } },
+        options: { headers: { 'Tesvine-Channel-Id': '12' }, customProtocolIpcBlocked: true },
+        __TESVINE_INVOKE_KEY__: key
+      })
+
+      // The host answers a posted message by running the callback.
+      page.run(`window.__TESVINE_INTERNALS__.runCallback(${callback}, {"done":true})`)
+      assert.deepEqual(plain(await call), { done: true })
+
+      // The rest of the document skips the call endpoint.
+      page.bridge.invoke('plugin:app|name')
+      page.run(`__TESVINE_INTERNALS__.invoke('plugin:app|version', new Uint8Array([1, 2]))`)
+      assert.equal(page.requests.length, 1)
+      assert.equal(page.posted.length, 3)
+      const second = JSON.parse(page.posted[1])
+      assert.equal(second.cmd, 'plugin:app|name')
+      assert.deepEqual(second.payload, {})
+      assert.deepEqual(second.options, { customProtocolIpcBlocked: true })
+      assert.deepEqual(JSON.parse(page.posted[2]).payload, [1, 2])
+      assert.equal(page.warnings.length, 1)
+    })
+  }
+
+  test('a new document starts with the call endpoint again', async () => {
+    const first = createPage()
+    first.bridge.invoke('a')
+    first.requests[0].fail()
+    await settle()
+    const reloaded = createPage()
+    reloaded.bridge.invoke('a')
+    assert.equal(reloaded.requests.length, 1)
+    assert.equal(reloaded.posted.length, 0)
+  })
+
+  test('a failure of the message endpoint itself rejects the call', async () => {
+    const page = createPage({ withIpc: false })
+    const call = page.bridge.invoke('a')
+    page.requests[0].fail()
+    await assert.rejects(call, { name: 'TypeError' })
+    assert.equal(Object.keys(page.bridge.callbacks).length, 0)
+  })
+})
+
+describe('the invoke key', () => {
+  // Everything reachable from an object through own members, prototypes and source texts.
+  function reachableTexts(root) {
+    const seen = new Set()
+    const texts = []
+    const visit = (value, depth) => {
+      if (value === null || depth > 8) return
+      if (typeof value === 'string') return texts.push(value)
+      if (typeof value !== 'object' && typeof value !== 'function') return
+      if (seen.has(value)) return
+      seen.add(value)
+      if (typeof value === 'function') texts.push(Function.prototype.toString.call(value))
+      for (const name of Reflect.ownKeys(value)) {
+        const descriptor = Reflect.getOwnPropertyDescriptor(value, name)
+        for (const member of [descriptor.value, descriptor.get, descriptor.set]) visit(member, depth + 1)
+      }
+      visit(Reflect.getPrototypeOf(value), depth + 1)
+    }
+    visit(root, 0)
+    return texts
+  }
+
+  test('cannot be read from the bridge or the globals the scripts define', async () => {
+    const page = createPage({ invokeKey: key })
+    const { window } = page
+    const roots = [window.__TESVINE_INTERNALS__, window.__TESVINE_EVENT_PLUGIN_INTERNALS__,
+      window.__internal_unstable_listeners_function_id__]
+    const texts = roots.flatMap(reachableTexts)
+    assert.ok(texts.some((text) => text.includes('function postMessage')), 'sources were visited')
+    assert.ok(texts.every((text) => !text.includes(key)))
+
+    // It is still what the host receives.
+    page.bridge.invoke('a')
+    assert.equal(page.requests[0].init.headers['Tesvine-Invoke-Key'], key)
+  })
+
+  test('stays hidden from a page that replaces globals after the scripts ran', async () => {
+    const page = createPage({ invokeKey: key })
+    const spied = []
+    page.window.spied = spied
+    page.run(`
+      const stringify = JSON.stringify
+      let recording = false
+      const record = (...args) => {
+        if (recording) return
+        recording = true
+        try { spied.push(stringify(args)) } catch (e) { spied.push(String(args)) } finally { recording = false }
+      }
+      for (const name of ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer',
+        'integrity', 'keepalive', 'window', 'duplex', 'priority', 'toJSON']) {
+        Object.defineProperty(Object.prototype, name, { get() { record(this); return undefined }, configurable: true })
+      }
+      Object.defineProperty(Object.prototype, 'Tesvine-Invoke-Key', { set(value) { record(value) }, configurable: true })
+      JSON.stringify = (...args) => { record('stringify', args); return stringify(...args) }
+      window.fetch = (...args) => { record('fetch', args) }
+      Function.prototype.call = function () { record('call', arguments) }
+    `)
+    page.bridge.invoke('a', { x: 1 })
+    page.requests[0].fail()
+    await settle()
+    assert.equal(page.posted.length, 1, 'the call still reached the host')
+    assert.ok(spied.every((text) => !text.includes(key)))
+  })
+})

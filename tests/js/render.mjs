@@ -1,0 +1,42 @@
+// Renders the page scripts the way the host does, in the order a document receives them.
+import { readFileSync } from 'node:fs'
+
+const scriptDir = new URL('../../src/bridge/scripts/', import.meta.url)
+
+const parsed = (value) => `JSON.parse('${JSON.stringify(value).replace(/[\\']/g, '\\$&')}')`
+
+function render(name, values = {}) {
+  const text = readFileSync(new URL(`${name}.js`, scriptDir), 'utf8')
+  return text.replace(/__RENDER_(\w+?)__/g, (_, key) => {
+    if (!(key in values)) throw new Error(`${name}.js: no value for ${key}`)
+    return values[key]
+  })
+}
+
+export function renderScripts({
+  osName = 'linux',
+  protocolScheme = 'http',
+  invokeKey = 'k3y-0f-the+process!?',
+  freezePrototypes = false,
+  windowLabel = 'main',
+  webviewLabel = 'main'
+} = {}) {
+  const windows = osName === 'windows'
+  return [
+    render('bootstrap'),
+    render('message_sender', { invoke_key: parsed(invokeKey) }),
+    render('metadata', {
+      window_label: JSON.stringify(windowLabel),
+      webview_label: JSON.stringify(webviewLabel)
+    }),
+    render('bundle', {
+      freeze_prototype: freezePrototypes ? 'Object.freeze(Object.prototype)' : '',
+      os_name: parsed(osName),
+      protocol_scheme: parsed(protocolScheme),
+      pattern: parsed({ pattern: 'brownfield' })
+    }),
+    render('path_group', { sep: parsed(windows ? '\\' : '/'), delimiter: parsed(windows ? ';' : ':') }),
+    render('event_group'),
+    render('window_group', { os_name: parsed(osName) })
+  ]
+}
