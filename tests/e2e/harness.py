@@ -1,0 +1,358 @@
+"""End-to-end harness: a virtual X display with a window manager, a page server on
+127.0.0.1 that test pages report back to, and the shell under test.
+
+Typical use:
+
+    class MyTest(harness.ShellTestCase):
+        def test_something(self):
+            shell = self.start_shell("my-page")        # serves pages/my-page/ as the app
+            value = self.server.wait_report("ready")   # the page called report('ready', ...)
+            window = shell.wait_window()
+            ...
+
+Pages report with `fetch('/report/<name>', {method: 'POST', body: text})` (see
+pages/report.js). Every wait has a deadline, so a test fails rather than hangs.
+
+CTest passes the executables through the environment: TESVINE_E2E_SHELL (the test shell),
+TESVINE_E2E_DRAG_SOURCE (the file drag source).
+"""
+
+import http.server
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+DEFAULT_TIMEOUT = 30.0
+
+# Read only by the test shell: the web-content base it loads instead of the built-in one.
+BASE_VARIABLE = "TESVINE_E2E_WEB_CONTENT_BASE"
+
+SANITIZER_REPORT = re.compile(
+    r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.05):
+    """Waits for predicate() to return something truthy, and returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise Timeout(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(args, env, timeout=DEFAULT_TIMEOUT, check=True):
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
+    if check and done.returncode != 0:
+        raise AssertionError(f"{args[0]} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+class XDisplay:
+    """Xvfb on a free display number, with openbox as the window manager when asked."""
+
+    def __init__(self, window_manager=True, screen="1920x1080x24"):
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self._wm = None
+        try:
+            number = self._read_display_number(read_end)
+        finally:
+            os.close(read_end)
+        self.name = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if window_manager:
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(self._wm_running, what="openbox to manage the display")
+
+    def _read_display_number(self, fd):
+        text = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not text.endswith(b"\n"):
+            if time.monotonic() >= deadline or self._xvfb.poll() is not None:
+                self.stop()
+                raise Timeout("Xvfb did not start")
+            chunk = os.read(fd, 16)
+            if not chunk:
+                self.stop()
+                raise AssertionError("Xvfb ended before naming its display")
+            text += chunk
+        return int(text.strip())
+
+    def _wm_running(self):
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)
+        return "window id" in out
+
+    def stop(self):
+        for process in (self._wm, self._xvfb):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    # X queries used by several tests.
+
+    def windows_of(self, pid):
+        """Visible top-level client windows whose _NET_WM_PID is pid."""
+        out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""], self.env,
+                  check=False)
+        return [int(line) for line in out.split()]
+
+    def geometry(self, window):
+        """Client area of a window: absolute x, y, width, height (xwininfo)."""
+        out = run(["xwininfo", "-id", str(window)], self.env)
+        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", out, re.M))
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def property(self, window, name):
+        return run(["xprop", "-id", str(window), name], self.env)
+
+    def cardinals(self, window, name):
+        """The numbers of a CARDINAL property, or [] when it is not set."""
+        out = self.property(window, name)
+        if "=" not in out:
+            return []
+        return [int(value) for value in re.findall(r"\d+", out.split("=", 1)[1])]
+
+    def work_area(self):
+        values = [int(v) for v in re.findall(r"\d+", run(
+            ["xprop", "-root", "_NET_WORKAREA"], self.env).split("=", 1)[1])]
+        return tuple(values[:4])
+
+    def xdotool(self, *args):
+        return run(["xdotool", *[str(a) for a in args]], self.env)
+
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 at a free port and records what pages report.
+
+    GET or POST /report/<name> records the request body (or the query's `value`) under
+    name. Everything else is served from the folder.
+    """
+
+    def __init__(self, root=PAGES):
+        self._reports = {}
+        self._condition = threading.Condition()
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=root, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def _report(self, value):
+                name = urllib.parse.unquote(self.path.split("?", 1)[0][len("/report/"):])
+                server._record(name, value)
+                self.send_response(204)
+                self.end_headers()
+
+            def do_GET(self):
+                if self.path.startswith("/report/"):
+                    query = urllib.parse.urlsplit(self.path).query
+                    self._report(urllib.parse.parse_qs(query).get("value", [""])[0])
+                else:
+                    super().do_GET()
+
+            def do_POST(self):
+                if not self.path.startswith("/report/"):
+                    self.send_error(404)
+                    return
+                length = int(self.headers.get("Content-Length") or 0)
+                self._report(self.rfile.read(length).decode("utf-8", "replace"))
+
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._httpd.daemon_threads = True
+        self.origin = f"http://127.0.0.1:{self._httpd.server_address[1]}"
+        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._thread.start()
+
+    def url(self, path=""):
+        return f"{self.origin}/{path.lstrip('/')}"
+
+    def _record(self, name, value):
+        with self._condition:
+            self._reports.setdefault(name, []).append(value)
+            self._condition.notify_all()
+
+    def reports(self, name):
+        with self._condition:
+            return list(self._reports.get(name, []))
+
+    def wait_report(self, name, timeout=DEFAULT_TIMEOUT, index=0):
+        """The index-th report under name, waiting for it."""
+        with self._condition:
+            if not self._condition.wait_for(
+                    lambda: len(self._reports.get(name, [])) > index, timeout):
+                raise Timeout(f"no report {name!r} within {timeout:.0f} s "
+                              f"(have: {sorted(self._reports)})")
+            return self._reports[name][index]
+
+    def stop(self):
+        self._httpd.shutdown()
+        self._httpd.server_close()
+
+
+class Shell:
+    """The shell under test, in a home of its own, its stdout read line by line."""
+
+    def __init__(self, display, base_url, executable=None, env=None, home=None):
+        executable = executable or os.environ.get("TESVINE_E2E_SHELL")
+        if not executable:
+            raise unittest.SkipTest("TESVINE_E2E_SHELL is not set")
+        self._own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="tesvine-e2e-")
+        environment = dict(display.env)
+        environment.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "NO_AT_BRIDGE": "1",
+            "GTK_A11Y": "none",
+            BASE_VARIABLE: base_url,
+        })
+        os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        environment.update(env or {})
+        self.env = environment
+        self.lines = []
+        self._lines_changed = threading.Condition()
+        self._stderr = []
+        self.process = subprocess.Popen([executable], env=environment, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        self._readers = [
+            threading.Thread(target=self._read_stdout, daemon=True),
+            threading.Thread(target=self._read_stderr, daemon=True),
+        ]
+        for reader in self._readers:
+            reader.start()
+
+    def _read_stdout(self):
+        for line in self.process.stdout:
+            with self._lines_changed:
+                self.lines.append(line.rstrip("\n"))
+                self._lines_changed.notify_all()
+
+    def _read_stderr(self):
+        for line in self.process.stderr:
+            self._stderr.append(line)
+
+    @property
+    def stderr(self):
+        for reader in self._readers:
+            if self.process.poll() is not None:
+                reader.join(5)
+        return "".join(self._stderr)
+
+    def wait_line(self, prefix, timeout=DEFAULT_TIMEOUT, start=0):
+        """The first stdout line from index start on that begins with prefix."""
+        with self._lines_changed:
+            found = []
+
+            def match():
+                found[:] = [l for l in self.lines[start:] if l.startswith(prefix)]
+                return bool(found)
+
+            if not self._lines_changed.wait_for(match, timeout):
+                raise Timeout(f"no line starting with {prefix!r} within {timeout:.0f} s; "
+                              f"stdout so far: {self.lines}")
+            return found[0]
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"the shell did not end within {timeout:.0f} s")
+
+    def wait_window(self, display, timeout=DEFAULT_TIMEOUT):
+        """The shell's one visible top-level window."""
+        windows = wait_until(lambda: display.windows_of(self.process.pid), timeout,
+                             "the shell's window")
+        return windows[0]
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        else:
+            # WebKit's helper processes end with their parent's connection; make sure.
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if self._own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def sanitizer_report(self):
+        """The sanitizer's report in stderr, or None."""
+        text = self.stderr
+        return text if SANITIZER_REPORT.search(text) else None
+
+
+class ShellTestCase(unittest.TestCase):
+    """One display and one page server per test class; one shell per test."""
+
+    window_manager = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = XDisplay(window_manager=cls.window_manager)
+        try:
+            cls.server = PageServer()
+        except Exception:
+            cls.display.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.display.stop()
+
+    def start_shell(self, page, **kwargs):
+        """Starts the shell with pages/<page>/ as its web-content base."""
+        shell = Shell(self.display, self.server.url(f"{page}/"), **kwargs)
+        self.addCleanup(self._finish_shell, shell)
+        return shell
+
+    def _finish_shell(self, shell):
+        shell.stop()
+        report = shell.sanitizer_report()
+        if report:
+            self.fail(f"sanitizer report from the shell:\n{report}")
