@@ -118,10 +118,12 @@ class XDisplay:
     # X queries used by several tests.
 
     def windows_of(self, pid):
-        """Visible top-level client windows whose _NET_WM_PID is pid."""
-        out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""], self.env,
-                  check=False)
-        return [int(line) for line in out.split()]
+        """Top-level windows the window manager manages for process pid (_NET_WM_PID)."""
+        listed = run(["xprop", "-root", "_NET_CLIENT_LIST"], self.env, check=False)
+        if "#" not in listed:
+            return []
+        windows = [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", listed.split("#", 1)[1])]
+        return [w for w in windows if self.cardinals(w, "_NET_WM_PID") == [pid]]
 
     def geometry(self, window):
         """Client area of a window: absolute x, y, width, height (xwininfo)."""
@@ -131,7 +133,10 @@ class XDisplay:
                 int(fields["Width"]), int(fields["Height"]))
 
     def property(self, window, name):
-        return run(["xprop", "-id", str(window), name], self.env)
+        # Forced to 32-bit numbers, so icons come as numbers rather than pictures.
+        if name == "_NET_WM_ICON":
+            return run(["xprop", "-id", str(window), "-f", name, "32c", name], self.env)
+        return run(["xprop", "-id", str(window), name], self.env, check=False)
 
     def cardinals(self, window, name):
         """The numbers of a CARDINAL property, or [] when it is not set."""
@@ -317,12 +322,16 @@ class Shell:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        for reader in self._readers:
+            reader.join(5)
+        self.process.stdout.close()
+        self.process.stderr.close()
         if self._own_home:
             shutil.rmtree(self.home, ignore_errors=True)
 
     def sanitizer_report(self):
-        """The sanitizer's report in stderr, or None."""
-        text = self.stderr
+        """The sanitizer's report in stderr, or None. Call after stop()."""
+        text = "".join(self._stderr)
         return text if SANITIZER_REPORT.search(text) else None
 
 
