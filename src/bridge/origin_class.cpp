@@ -32,11 +32,14 @@ bool isLocalSubdomainStyle(const Url& url, const LocalOrigins& local) {
                         : Url::parse(ownScheme + "://" + std::string(contract::kOwnContentHost));
   if (base && sameOrigin(*base, url)) return true;
 
+  // Only <scheme>.localhost itself: a first label alone would let any host such as
+  // ipc.example.com pass for the host's own content.
   if (!ownSchemeMatches || !isDomain) return false;
+  constexpr std::string_view kLocalhostSuffix = ".localhost";
   const std::string host = url.hostname();
-  auto dot = host.find('.');
-  const std::string firstLabel = dot == std::string::npos ? std::string() : host.substr(0, dot);
-  return isRegisteredScheme(local, firstLabel);
+  if (!host.ends_with(kLocalhostSuffix)) return false;
+  const std::string firstLabel = host.substr(0, host.size() - kLocalhostSuffix.size());
+  return firstLabel.find('.') == std::string::npos && isRegisteredScheme(local, firstLabel);
 }
 
 // Custom schemes reached as <scheme>://localhost/...: the scheme itself marks own content.

@@ -141,6 +141,9 @@ TEST(ClassifyOrigin, SubdomainStyleCountsOwnContentBaseAndSchemeHosts) {
                            {"http://ipc", false},
                            {"http://ipcx.localhost", false},
                            {"http://other.localhost", false},
+                           {"https://ipc.attacker.example", false},
+                           {"http://tesvine.example.com", false},
+                           {"http://ipc.sub.localhost", false},
                            {"http://127.0.0.1", false},
                            {"http://[::1]", false},
                        });
