@@ -1,0 +1,26 @@
+#pragma once
+// One call on its way from an endpoint to the dispatcher.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "commands/command_group.h"
+#include "platform/http.h"
+
+namespace tesvine::bridge {
+
+struct CallRequest {
+  std::string command;  // the full name, e.g. "plugin:window|set_title"
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  std::string originUrl;  // decides the caller's origin class
+  commands::CallBody body;
+  platform::HttpHeaders headers;
+  std::string invokeKey;
+};
+
+// How an endpoint delivers the answer of one call. Runs at most once, on the main thread.
+using AnswerSink = std::function<void(commands::CallAnswer)>;
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,48 @@
+#include "bridge/call_response.h"
+
+#include <string>
+
+#include "bridge/page_contract.h"
+
+namespace tesvine::bridge {
+namespace {
+
+platform::HttpResponse crossOrigin(int status) {
+  platform::HttpResponse response;
+  response.status = status;
+  response.headers.push_back({"Access-Control-Allow-Origin", "*"});
+  response.headers.push_back(
+      {"Access-Control-Expose-Headers", std::string(contract::kAnswerStatusHeader)});
+  return response;
+}
+
+}  // namespace
+
+platform::HttpResponse preflightResponse() {
+  platform::HttpResponse response = crossOrigin(200);
+  response.headers.push_back({"Access-Control-Allow-Headers", "*"});
+  return response;
+}
+
+platform::HttpResponse plainTextResponse(int status, std::string_view text) {
+  platform::HttpResponse response = crossOrigin(status);
+  response.headers.push_back({"Content-Type", "text/plain"});
+  response.body.assign(text.begin(), text.end());
+  return response;
+}
+
+platform::HttpResponse callAnswerResponse(commands::CallAnswer answer) {
+  platform::HttpResponse response = crossOrigin(200);
+  if (auto* text = std::get_if<std::string>(&answer.body)) {
+    response.headers.push_back({"Content-Type", "application/json"});
+    response.body.assign(text->begin(), text->end());
+  } else {
+    response.headers.push_back({"Content-Type", "application/octet-stream"});
+    response.body = std::move(std::get<commands::Bytes>(answer.body));
+  }
+  response.headers.push_back(
+      {std::string(contract::kAnswerStatusHeader), answer.ok ? "ok" : "error"});
+  return response;
+}
+
+}  // namespace tesvine::bridge

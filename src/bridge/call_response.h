@@ -1,0 +1,20 @@
+#pragma once
+// The HTTP answers of the "ipc" scheme. Every one of them may be read across origins.
+
+#include <string_view>
+
+#include "commands/command_group.h"
+#include "platform/http.h"
+
+namespace tesvine::bridge {
+
+// The answer to a preflight (OPTIONS) request.
+platform::HttpResponse preflightResponse();
+
+// A failure before dispatch: `status` with a "text/plain" body.
+platform::HttpResponse plainTextResponse(int status, std::string_view text);
+
+// A call's answer: 200, a JSON or raw body and the answer-status header.
+platform::HttpResponse callAnswerResponse(commands::CallAnswer answer);
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,64 @@
+#include "bridge/channel.h"
+
+#include "bridge/channel_data.h"
+#include "bridge/page_contract.h"
+#include "bridge/result_script.h"
+#include "lib/app_core.h"
+
+namespace tesvine::bridge {
+namespace {
+
+std::string indexed(std::string_view argument, std::optional<std::uint32_t> index) {
+  if (!index) return std::string(argument);
+  return "{ message: " + std::string(argument) + ", index: " + std::to_string(*index) + " }";
+}
+
+}  // namespace
+
+Channel::Channel(AppCore& core, std::string webviewLabel, std::uint32_t callback, bool indexed)
+    : core_(core.weak_from_this()),
+      webviewLabel_(std::move(webviewLabel)),
+      callback_(callback),
+      nextIndex_(indexed ? std::make_shared<std::atomic<std::uint32_t>>(0) : nullptr) {}
+
+Channel Channel::host(AppCore& core, std::string webviewLabel, std::uint32_t callback) {
+  return Channel(core, std::move(webviewLabel), callback, false);
+}
+
+Channel Channel::page(AppCore& core, std::string webviewLabel, std::uint32_t callback) {
+  return Channel(core, std::move(webviewLabel), callback, true);
+}
+
+Status Channel::send(ChannelMessage message) const {
+  const std::shared_ptr<AppCore> core = core_.lock();
+  if (!core) return Error{"the application has shut down"};
+  std::optional<std::uint32_t> index;
+  if (nextIndex_) index = nextIndex_->fetch_add(1, std::memory_order_relaxed);
+
+  if (const auto* json = std::get_if<std::string>(&message)) {
+    // Never JSON.parse here: below the direct limit a literal is as fast.
+    if (json->size() < kDirectJsonLimit) {
+      return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(*json, index)));
+    }
+  } else if (const auto& bytes = std::get<commands::Bytes>(message);
+             bytes.size() < kDirectBytesLimit) {
+    const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
+    return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(buffer, index)));
+  }
+
+  const std::uint32_t dataId = parkChannelMessage(*core, webviewLabel_, std::move(message));
+  Status sent = core->evaluateScript(webviewLabel_, channelFetchScript(dataId, callback_, index));
+  if (!sent) dropChannelMessage(*core, dataId);
+  return sent;
+}
+
+std::string channelFetchScript(std::uint32_t dataId, std::uint32_t callback,
+                               std::optional<std::uint32_t> index) {
+  const std::string bridge = "window." + std::string(contract::kBridgeObject);
+  return bridge + ".invoke('" + std::string(contract::kChannelFetchCommand) +
+         "', null, { headers: { '" + std::string(contract::kChannelIdHeader) + "': '" +
+         std::to_string(dataId) + "' } }).then((response) => " +
+         callbackScript(callback, indexed("response", index)) + ").catch(console.error)";
+}
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,161 @@
+#include "bridge/dispatcher.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "bridge/invoke_key_check.h"
+#include "bridge/origin_class.h"
+#include "bridge/page_contract.h"
+#include "bridge/utf8_repair.h"
+#include "context/access_policy.h"
+#include "context/application_context.h"
+#include "lib/app_core.h"
+
+namespace tesvine::bridge {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+// The answer of one dispatched call. Whatever a command does, the page hears back exactly
+// once: the first answer goes through, later ones are ignored, and a command that lets go
+// of its resolver without answering gets an error answer instead of leaving the page
+// waiting forever.
+class PendingAnswer {
+ public:
+  PendingAnswer(AppCore& core, AnswerSink sink, std::string command)
+      : core_(core.weak_from_this()), sink_(std::move(sink)), command_(std::move(command)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+
+  ~PendingAnswer() {
+    if (delivered_.load()) return;
+    try {
+      deliver(commands::CallAnswer::error("command " + command_ + " ended without an answer"));
+    } catch (...) {
+      // Nothing more can be done for this call.
+    }
+  }
+
+  // From any thread; the sink runs on the main thread.
+  void deliver(commands::CallAnswer answer) noexcept {
+    if (delivered_.exchange(true)) return;
+    try {
+      const std::shared_ptr<AppCore> core = core_.lock();
+      if (!core) return;
+      // A closed loop means the web view is gone too: there is nobody left to answer.
+      (void)core->runOnMainThread(
+          [sink = std::move(sink_), answer = std::move(answer)]() mutable noexcept {
+            try {
+              sink(std::move(answer));
+            } catch (...) {
+              // The endpoint could not deliver; the call stays open on the page's side.
+            }
+          });
+    } catch (...) {
+    }
+  }
+
+ private:
+  std::weak_ptr<AppCore> core_;
+  AnswerSink sink_;
+  std::string command_;
+  std::atomic<bool> delivered_{false};
+};
+
+OriginClass callerOrigin(AppCore& core, std::string_view originUrl) {
+  LocalOrigins local;
+  local.contentBase = webContentBase(core.context());
+  local.customSchemes = core.webViewSchemes();
+  local.schemeStyle = core.platform().schemeUrlStyle();
+  return classifyOrigin(originUrl, local);
+}
+
+bool isAllowed(AppCore& core, const CallRequest& request, std::string_view windowLabel,
+               std::string_view webviewLabel, const OriginClass& origin) {
+  const auto policy =
+      core.permissions().with([](const std::shared_ptr<const AccessPolicy>& held) { return held; });
+  if (!policy) return false;
+  return resolveAccess(*policy, request.command, windowLabel, webviewLabel, origin).has_value();
+}
+
+bool appCommandsChecked(AppCore& core) {
+  const auto policy =
+      core.permissions().with([](const std::shared_ptr<const AccessPolicy>& held) { return held; });
+  return policy && policy->appCommandsChecked;
+}
+
+// Hands the invocation to `group` and makes sure the call is answered whatever the group
+// does: throws, does not know the command, or drops its resolver.
+void runGroup(AppCore& core, commands::CommandGroup& group, commands::Invocation invocation) {
+  const commands::Resolver resolver = invocation.resolver;
+  const std::string command = invocation.command;
+  try {
+    if (group.handle(core, std::move(invocation))) return;
+    resolver.resolve(commands::CallAnswer::error("Command " + command + " not found"));
+  } catch (const std::exception& failure) {
+    resolver.resolve(commands::CallAnswer::error(repairUtf8(failure.what())));
+  } catch (...) {
+    resolver.resolve(commands::CallAnswer::error("command " + command + " failed"));
+  }
+}
+
+}  // namespace
+
+void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest request,
+                  AnswerSink answer) {
+  const OriginClass origin = callerOrigin(core, request.originUrl);
+  if (!matchesInvokeKey(request.invokeKey, core.invokeKey())) {
+    std::fputs("dropped a call whose invoke key was wrong\n", stderr);
+    return;
+  }
+
+  const std::string windowLabel = core.webviewWindowLabel(webviewLabel).value_or("");
+  const bool allowed = isAllowed(core, request, windowLabel, webviewLabel, origin);
+
+  const std::string_view command = request.command;
+  const bool isPlugin = command.starts_with(kPluginPrefix);
+  std::string groupName;
+  std::string commandName;
+  if (isPlugin) {
+    const std::string_view rest = command.substr(kPluginPrefix.size());
+    const std::size_t bar = rest.find('|');
+    groupName = rest.substr(0, bar);
+    if (bar != std::string_view::npos) {
+      const std::string_view tail = rest.substr(bar + 1);
+      commandName = tail.substr(0, tail.find('|'));
+    }
+  }
+
+  const bool checked = isPlugin || appCommandsChecked(core);
+  if (checked && command != contract::kChannelFetchCommand && !allowed) {
+    answer(commands::CallAnswer::error("Command " + request.command + " not allowed by ACL"));
+    return;
+  }
+  if (!isPlugin) {
+    // The application registers no commands of its own.
+    answer(commands::CallAnswer::error("Command " + request.command + " not found"));
+    return;
+  }
+  const std::shared_ptr<commands::CommandGroup> group = core.findCommandGroup(groupName);
+  if (!group) {
+    answer(commands::CallAnswer::error("plugin " + groupName + " not found"));
+    return;
+  }
+
+  auto pending = std::make_shared<PendingAnswer>(core, std::move(answer), commandName);
+  commands::Invocation invocation{
+      .command = commandName,
+      .body = std::move(request.body),
+      .headers = std::move(request.headers),
+      .windowLabel = windowLabel,
+      .webviewLabel = webviewLabel,
+      .resolver = commands::Resolver(
+          [pending](commands::CallAnswer result) { pending->deliver(std::move(result)); }),
+  };
+  pending.reset();  // from here on only the resolver keeps the answer alive
+  runGroup(core, *group, std::move(invocation));
+}
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,56 @@
+#include "bridge/json_text.h"
+
+namespace tesvine::bridge {
+namespace {
+
+// The deepest nesting of arrays and objects in `text`, ignoring brackets inside strings.
+// Runs before the parser so that the parser never builds an over-deep value.
+std::size_t nestingDepth(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+Result<nlohmann::json> parsePageJson(std::string_view text) {
+  if (nestingDepth(text) > kMaxJsonDepth) {
+    return Error{"JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  }
+  try {
+    return nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& failure) {
+    return Error{failure.what()};
+  }
+}
+
+std::string dumpJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string jsonStringLiteral(std::string_view text) {
+  return dumpJson(nlohmann::json(std::string(text)));
+}
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,88 @@
+#include <memory>
+
+#include "bridge/channel.h"
+#include "bridge/dispatcher.h"
+#include "bridge/endpoints.h"
+#include "bridge/fallback_message.h"
+#include "bridge/json_text.h"
+#include "bridge/page_contract.h"
+#include "bridge/result_script.h"
+#include "lib/app_core.h"
+
+namespace tesvine::bridge {
+namespace {
+
+// Where the answer of one posted call goes: scripts evaluated in the posting web view.
+struct ScriptAnswer {
+  std::weak_ptr<AppCore> core;
+  std::string webviewLabel;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  // Large answers may take a channel, except when the page reported that it cannot reach
+  // the "ipc" scheme (the fetch would fail too) or when the answer is itself a fetch.
+  bool channelAllowed = false;
+
+  void operator()(commands::CallAnswer answer) const {
+    const std::shared_ptr<AppCore> app = core.lock();
+    if (!app) return;
+    const auto evaluate = [&](std::string script) {
+      (void)app->evaluateScript(webviewLabel, script);
+    };
+    if (!answer.ok) {
+      evaluateResultScript(evaluate, error,
+                           [&] { return callbackScript(error, argument(answer)); });
+      return;
+    }
+    if (channelAllowed && takesChannel(answer)) {
+      (void)Channel::host(*app, webviewLabel, callback).send(std::move(answer.body));
+      return;
+    }
+    evaluateResultScript(evaluate, error,
+                         [&] { return callbackScript(callback, argument(answer)); });
+  }
+
+  static bool takesChannel(const commands::CallAnswer& answer) {
+    const auto* json = std::get_if<std::string>(&answer.body);
+    if (!json) return true;
+    return !json->empty() && (json->front() == '{' || json->front() == '[');
+  }
+
+  static std::string argument(const commands::CallAnswer& answer) {
+    if (const auto* json = std::get_if<std::string>(&answer.body)) return jsonArgument(*json);
+    return jsonArgument(bytesAsJsonArray(std::get<commands::Bytes>(answer.body)));
+  }
+};
+
+}  // namespace
+
+void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
+                          std::string documentUrl) {
+  if (!core.webviewWindowLabel(webviewLabel)) return;
+  auto message = parseFallbackMessage(text);
+  if (!message) {
+    (void)core.evaluateScript(webviewLabel,
+                              "console.error(" + jsonStringLiteral(message.error()) + ")");
+    return;
+  }
+  CallRequest call{
+      .command = std::move(message->command),
+      .callback = message->callback,
+      .error = message->error,
+      // Only the web view knows which document posted; nothing in the text is trusted.
+      .originUrl = std::move(documentUrl),
+      .body = std::move(message->payload),
+      .headers = std::move(message->headers),
+      .invokeKey = std::move(message->invokeKey),
+  };
+  ScriptAnswer answer{
+      .core = core.weak_from_this(),
+      .webviewLabel = webviewLabel,
+      .callback = call.callback,
+      .error = call.error,
+      .channelAllowed =
+          !message->customProtocolIpcBlocked && call.command != contract::kChannelFetchCommand,
+  };
+  dispatchCall(core, webviewLabel, std::move(call), std::move(answer));
+}
+
+}  // namespace tesvine::bridge
