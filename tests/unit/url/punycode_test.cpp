@@ -33,6 +33,17 @@ TEST(Punycode, EncodesAndDecodesKnownLabels) {
   EXPECT_EQ(punycode::decode("MNCHEN-3YA"), U"M\u00fcNCHEN");
 }
 
+TEST(Punycode, LongLabelsRoundTrip) {
+  // Repeated and interleaved code points exercise the insertion bookkeeping.
+  std::u32string label;
+  for (char32_t i = 0; i < 6000; ++i) {
+    label.push_back(i % 7 == 0 ? U'a' + i % 26 : 0x4E00 + (i * 7919) % 3001);
+  }
+  auto encoded = punycode::encode(label);
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(punycode::decode(*encoded), label);
+}
+
 TEST(Punycode, RejectsMalformedInput) {
   const char* const cases[] = {
       "mnchen-3y!",       // not a base-36 digit
