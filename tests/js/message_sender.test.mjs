@@ -37,7 +37,7 @@ describe('requests to the call endpoint', () => {
 
   test('byte payloads travel raw, everything else as JSON', () => {
     const raw = ['new ArrayBuffer(3)', 'new Uint8Array([1, 2, 3])', 'new Float32Array(2)',
-      'new DataView(new ArrayBuffer(2))', '[1, 2, 3]']
+      'new DataView(new ArrayBuffer(2))']
     for (const expression of raw) {
       const page = createPage()
       page.run(`window.payload = ${expression}; __TESVINE_INTERNALS__.invoke('plugin:image|new', payload)`)
@@ -45,6 +45,13 @@ describe('requests to the call endpoint', () => {
       assert.equal(init.body, page.window.payload, expression)
       assert.equal(init.headers['Content-Type'], 'application/octet-stream', expression)
     }
+
+    const arrayPage = createPage()
+    arrayPage.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', [1, 2, 255])`)
+    const { init } = arrayPage.requests[0]
+    assert.deepEqual(Array.from(init.body), [1, 2, 255], 'an array travels as the bytes it holds')
+    assert.equal(init.body.constructor.name, 'Uint8Array')
+    assert.equal(init.headers['Content-Type'], 'application/octet-stream')
 
     const page = createPage()
     page.run(`__TESVINE_INTERNALS__.invoke('plugin:menu|new', {

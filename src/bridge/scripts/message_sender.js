@@ -41,8 +41,12 @@
   }
 
   function toBody(value) {
-    if (value instanceof ArrayBufferType || isView(value) || isArray(value)) {
+    if (value instanceof ArrayBufferType || isView(value)) {
       return { body: value, contentType: 'application/octet-stream' }
+    }
+    // fetch would send a plain array as its comma-joined text, not as the bytes it holds.
+    if (isArray(value)) {
+      return { body: Uint8ArrayType.from(value), contentType: 'application/octet-stream' }
     }
     return { body: stringify(value, toIpcValue), contentType: 'application/json' }
   }
