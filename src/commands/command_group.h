@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/native_web_view.h"
 #include "support/result.h"
 
 namespace tesvine {
@@ -86,6 +87,9 @@ class CommandGroup {
   virtual std::string initScript(const ScriptEnvironment&) const { return {}; }
   // Whether the top document may navigate to `url`.
   virtual bool allowNavigation(const std::string& /*url*/) const { return true; }
+  // A page load started or finished in web view `webviewLabel`.
+  virtual void pageLoad(AppCore&, const std::string& /*webviewLabel*/, platform::PageLoad,
+                        const std::string& /*url*/) {}
   // False when the group does not know the command. A known command answers through
   // the invocation's resolver exactly once.
   virtual bool handle(AppCore& core, Invocation invocation) = 0;

@@ -1,0 +1,14 @@
+#pragma once
+// The host's own command groups, in the order they are registered. The order is also the
+// order in which their scripts reach every document.
+
+#include <memory>
+#include <vector>
+
+#include "commands/command_group.h"
+
+namespace tesvine::commands {
+
+std::vector<std::shared_ptr<CommandGroup>> makeBuiltInGroups();
+
+}  // namespace tesvine::commands

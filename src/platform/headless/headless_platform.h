@@ -1,0 +1,89 @@
+#pragma once
+// The in-process backend: a deterministic platform for tests. It records what the core asks
+// of it and lets tests deliver what a window system and a web engine would.
+// Deliveries run the core's handlers on the calling thread: call them on the main thread
+// (the thread that made the platform), e.g. from a loop step.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_event_loop.h"
+#include "platform/headless/headless_records.h"
+#include "platform/headless/headless_screens.h"
+#include "platform/platform.h"
+
+namespace tesvine::platform::headless {
+
+class HeadlessPlatform : public Platform {
+ public:
+  HeadlessPlatform();
+
+  HeadlessEventLoop& eventLoop() override { return loop_; }
+  HeadlessScreens& screens() override { return screens_; }
+  std::string osName() const override { return osName_; }
+  SchemeUrlStyle schemeUrlStyle() const override { return schemeUrlStyle_; }
+  std::optional<std::filesystem::path> localDataDirectory() const override {
+    return localDataDirectory_;
+  }
+
+  Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
+                                                     WindowEvents events) override;
+  Result<std::unique_ptr<NativeWebView>> createWebView(NativeWindow& window,
+                                                       const WebViewDescription& description,
+                                                       WebViewEvents events) override;
+
+  // Set-up. Defaults: "linux", the scheme-localhost form, no local data folder.
+  void setOsName(std::string name) { osName_ = std::move(name); }
+  void setSchemeUrlStyle(SchemeUrlStyle style) { schemeUrlStyle_ = style; }
+  void setLocalDataDirectory(std::optional<std::filesystem::path> folder) {
+    localDataDirectory_ = std::move(folder);
+  }
+  // While set, creations fail with the text.
+  void failWindowCreation(std::optional<std::string> message) {
+    windowFailure_ = std::move(message);
+  }
+  void failWebViewCreation(std::optional<std::string> message) {
+    webviewFailure_ = std::move(message);
+  }
+
+  // What the core made, in creation order (destroyed ones included).
+  const std::vector<std::shared_ptr<WindowRecord>>& windowRecords() const { return windows_; }
+  const std::vector<std::shared_ptr<WebViewRecord>>& webviewRecords() const { return webviews_; }
+  // The most recent record with the label; nullptr when there is none.
+  std::shared_ptr<WindowRecord> window(const std::string& label) const;
+  std::shared_ptr<WebViewRecord> webview(const std::string& label) const;
+
+  // Deliveries to a live web view / window; they return nothing useful when it is gone.
+  std::shared_ptr<SchemeAnswer> requestScheme(const std::string& webviewLabel,
+                                              const std::string& scheme, HttpRequest request);
+  void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl);
+  // Whether the navigation went ahead; the web view's URL follows it.
+  bool navigate(const std::string& webviewLabel, const std::string& url);
+  void loadPage(const std::string& webviewLabel, PageLoad stage, const std::string& url);
+  void drag(const std::string& webviewLabel, const DragEvent& event);
+  // The page called window.close(): the web view goes, its window stays.
+  void closeByPage(const std::string& webviewLabel);
+  // The user asked to close the window. Returns whether it closed (and was destroyed).
+  bool requestClose(const std::string& windowLabel);
+  // The window system destroyed the window.
+  void destroyWindow(const std::string& windowLabel);
+
+ private:
+  std::shared_ptr<WebViewRecord> liveWebView(const std::string& label) const;
+  std::shared_ptr<WindowRecord> liveWindow(const std::string& label) const;
+
+  HeadlessEventLoop loop_;
+  HeadlessScreens screens_;
+  std::string osName_ = "linux";
+  SchemeUrlStyle schemeUrlStyle_ = SchemeUrlStyle::SchemeLocalhost;
+  std::optional<std::filesystem::path> localDataDirectory_;
+  std::optional<std::string> windowFailure_;
+  std::optional<std::string> webviewFailure_;
+  std::vector<std::shared_ptr<WindowRecord>> windows_;
+  std::vector<std::shared_ptr<WebViewRecord>> webviews_;
+};
+
+}  // namespace tesvine::platform::headless

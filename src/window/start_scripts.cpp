@@ -1,0 +1,43 @@
+#include "window/start_scripts.h"
+
+#include "bridge/page_scripts.h"
+#include "context/application_context.h"
+#include "lib/app_core.h"
+
+namespace tesvine::window {
+
+std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
+                                                        const StartScriptRequest& request) {
+  const ApplicationContext& context = core.context();
+  const bool topDocumentOnly =
+      core.platform().schemeUrlStyle() == platform::SchemeUrlStyle::SchemeLocalhost;
+
+  bridge::BridgeScriptOptions options;
+  options.osName = core.platform().osName();
+  options.protocolScheme = request.useHttpsScheme ? "https" : "http";
+  options.invokeKey = core.invokeKey();
+  options.freezePrototypes = context.configuration.app.security.freezePrototypes;
+  options.windowLabel = request.windowLabel;
+  options.webviewLabel = request.webviewLabel;
+
+  std::vector<platform::StartScript> scripts;
+  auto add = [&scripts](std::string source, bool mainFrameOnly) {
+    if (!source.empty()) scripts.push_back({std::move(source), mainFrameOnly});
+  };
+
+  add(bridge::renderBootstrapScript(), true);
+  add(bridge::renderMessageSenderScript(options), true);
+  add(bridge::renderMetadataScript(options), true);
+  add(bridge::renderBundleScript(options), true);
+
+  const commands::ScriptEnvironment environment{options.osName, options.protocolScheme};
+  for (const auto& group : core.commandGroupSnapshot()) add(group->initScript(environment), true);
+
+  if (context.configuration.app.globalBridgeApi && context.globalApiScripts) {
+    for (const auto& script : *context.globalApiScripts) add(script, true);
+  }
+  for (const auto& script : request.webviewScripts) add(script, topDocumentOnly);
+  return scripts;
+}
+
+}  // namespace tesvine::window
