@@ -49,7 +49,10 @@ struct WorkerPool::State {
   void startWorker(const std::shared_ptr<State>& self, bool extra) {
     const auto id = nextId++;
     ++alive;
-    threads.emplace(id, std::thread([self, id, extra] { self->workLoop(id, extra); }));
+    std::thread thread([self, id, extra] { self->workLoop(id, extra); });
+    // Named here rather than by the thread itself, so the name is in place once spawn returns.
+    pthread_setname_np(thread.native_handle(), kThreadName);
+    threads.emplace(id, std::move(thread));
   }
 
   // mutex held. The threads listed have left their loop and only need joining.
@@ -64,7 +67,6 @@ struct WorkerPool::State {
   }
 
   void workLoop(std::uint64_t id, bool extra) {
-    pthread_setname_np(pthread_self(), kThreadName);
     std::unique_lock lock(mutex);
     while (true) {
       ++idle;

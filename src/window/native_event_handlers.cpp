@@ -87,13 +87,14 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
   events.navigationRequested = [weak](const std::string& url) {
     bool allowed = false;
     withCore(weak, [&](AppCore& app) {
-      allowed = true;
+      bool everyGroupAllows = true;
       for (const auto& group : app.commandGroupSnapshot()) {
         if (!group->allowNavigation(url)) {
-          allowed = false;
+          everyGroupAllows = false;
           break;
         }
       }
+      allowed = everyGroupAllows;
     });
     return allowed;
   };

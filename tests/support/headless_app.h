@@ -1,0 +1,83 @@
+#pragma once
+// Shared fixtures for tests that drive the core on the in-process backend.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "commands/command_group.h"
+#include "context/application_context.h"
+#include "lib/app_core.h"
+#include "platform/headless/headless_platform.h"
+
+namespace tesvine::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("tesvine-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A group that only has a name and a script, for order checks.
+class NamedGroup : public commands::CommandGroup {
+ public:
+  explicit NamedGroup(std::string name, std::string script = {})
+      : name_(std::move(name)), script_(std::move(script)) {}
+  std::string_view name() const override { return name_; }
+  std::string initScript(const commands::ScriptEnvironment&) const override { return script_; }
+  bool handle(AppCore&, commands::Invocation) override { return false; }
+
+ private:
+  std::string name_;
+  std::string script_;
+};
+
+// The core on a headless platform, outside any event loop: the test thread is the main
+// thread, recorded as such.
+struct CoreOnHeadless {
+  explicit CoreOnHeadless(ApplicationContext context = createApplicationContext()) {
+    core = AppCore::create(std::make_shared<const ApplicationContext>(std::move(context)),
+                           "test-invoke-key-0000", platform);
+    core->recordMainThread();
+  }
+
+  platform::headless::HeadlessPlatform platform;
+  std::shared_ptr<AppCore> core;
+};
+
+// How many threads of this process carry `name`.
+inline int threadsNamed(std::string_view name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string threadName;
+    std::getline(comm, threadName);
+    if (threadName == name) ++count;
+  }
+  return count;
+}
+
+}  // namespace tesvine::testing
