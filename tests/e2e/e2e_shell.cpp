@@ -15,7 +15,8 @@
 #include "context/application_context.h"
 #include "lib/app_core.h"
 #include "lib/startup.h"
-#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/create_platform.h"
+#include "support/test_command_group.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -33,6 +34,7 @@ tesvine::ApplicationContext testContext() {
   if (!url) throw std::runtime_error(std::string("not a URL: ") + base);
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
+  tesvine::testing::grantTestCommands(context.accessPolicy);
   return context;
 }
 
@@ -60,13 +62,14 @@ void printDrag(const std::string& webview, const tesvine::platform::DragEvent& e
 }  // namespace
 
 int main() {
-  auto platform = tesvine::platform::gtk::GtkPlatform::create();
+  auto platform = tesvine::platform::gtk::createGtkPlatform();
   if (!platform) {
     std::fputs("cannot open a display\n", stderr);
     return 101;
   }
   tesvine::RunOptions options;
   options.contextFactory = testContext;
+  options.extraGroups.push_back(tesvine::testing::makeTestCommandGroup());
   options.onCoreCreated = [](const std::shared_ptr<tesvine::AppCore>& core) {
     core->setDragHook(printDrag);
   };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/gtk/create_platform.h"
 #include "platform/gtk/gtk_native_web_view.h"
 #include "platform/gtk/gtk_native_window.h"
 
@@ -15,6 +16,10 @@ std::unique_ptr<GtkPlatform> GtkPlatform::create() {
 }
 
 GtkPlatform::~GtkPlatform() = default;
+
+std::unique_ptr<Platform> createGtkPlatform() {
+  return GtkPlatform::create();
+}
 
 std::optional<std::filesystem::path> GtkPlatform::localDataDirectory() const {
   // The XDG rule: an absolute $XDG_DATA_HOME, else ~/.local/share.

@@ -1,0 +1,92 @@
+// The demo page: shows that it runs inside the shell, then calls a few granted commands.
+// Everything is guarded: opened in an ordinary browser the page still works, it just says so.
+(function () {
+  'use strict';
+
+  const internals = window.__TESVINE_INTERNALS__;
+  const inShell = window.isTesvine === true && internals !== undefined;
+
+  function row(list, term, value) {
+    const dt = document.createElement('dt');
+    dt.textContent = term;
+    const dd = document.createElement('dd');
+    dd.textContent = value;
+    list.append(dt, dd);
+  }
+
+  function showHost() {
+    const status = document.getElementById('host-status');
+    const metadata = document.getElementById('metadata');
+    if (!inShell) {
+      status.textContent = 'Not inside the Tesvine shell (window.isTesvine is not set).';
+      status.className = 'status outside';
+      return;
+    }
+    status.textContent = 'Running inside the Tesvine shell.';
+    status.className = 'status ok';
+    const meta = internals.metadata || {};
+    row(metadata, 'window', meta.currentWindow ? meta.currentWindow.label : '?');
+    row(metadata, 'web view', meta.currentWebview ? meta.currentWebview.label : '?');
+    row(metadata, 'origin', location.origin);
+  }
+
+  async function call(command, payload) {
+    const answers = document.getElementById('answers');
+    const tr = document.createElement('tr');
+    const name = document.createElement('td');
+    const answer = document.createElement('td');
+    name.textContent = command.replace(/^plugin:/, '');
+    answer.textContent = '…';
+    tr.append(name, answer);
+    answers.append(tr);
+    if (!inShell || typeof internals.invoke !== 'function') {
+      answer.textContent = 'no bridge';
+      answer.className = 'error';
+      return;
+    }
+    try {
+      const value = await internals.invoke(command, payload);
+      answer.textContent = JSON.stringify(value);
+    } catch (error) {
+      answer.textContent = String(error);
+      answer.className = 'error';
+    }
+  }
+
+  function listen(event) {
+    if (!inShell || typeof internals.transformCallback !== 'function') return;
+    const log = document.getElementById('event-log');
+    const handler = internals.transformCallback((message) => {
+      const item = document.createElement('li');
+      item.textContent = event + ' ' + JSON.stringify(message && message.payload);
+      log.prepend(item);
+    });
+    internals.invoke('plugin:event|listen',
+                     {event, target: {kind: 'Any'}, handler})
+        .catch(() => {});
+  }
+
+  async function main() {
+    showHost();
+    await Promise.all([
+      call('plugin:app|name', {}),
+      call('plugin:app|version', {}),
+      call('plugin:app|identifier', {}),
+      call('plugin:window|inner_size', {label: 'main'}),
+      call('plugin:window|scale_factor', {label: 'main'}),
+      call('plugin:window|theme', {label: 'main'}),
+      call('plugin:path|resolve_directory', {directory: 15}),
+    ]);
+    for (const event of ['tesvine://resize', 'tesvine://move', 'tesvine://drag-drop']) {
+      listen(event);
+    }
+    // Tells the development server's helper that the page is up (tools/run waits for it).
+    fetch('/__tesvine_demo/loaded', {method: 'POST'}).catch(() => {});
+  }
+
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', main);
+  } else {
+    main();
+  }
+})();
