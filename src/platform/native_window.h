@@ -15,6 +15,7 @@ struct WindowDescription {
   std::string title;
   PhysicalSize innerSize;
   std::optional<PhysicalPosition> outerPosition;  // absent: the window system places it
+  // A dimension without a limit is 0 in the minimum and the largest value in the maximum.
   std::optional<PhysicalSize> minInnerSize;
   std::optional<PhysicalSize> maxInnerSize;
   double scaleFactor = 1.0;  // of the monitor the sizes were converted with
