@@ -1,6 +1,7 @@
 #include "support/test_command_group.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 using commands::CallAnswer;
 
 constexpr std::uint32_t kLongestDelayMs = 60'000;
-constexpr const char* kCommands[] = {"echo", "bytes", "fail", "channel", "delay", "json_size"};
+constexpr const char* kCommands[] = {"echo",  "bytes",     "fail", "channel",
+                                     "delay", "json_size", "note", "invoke_key"};
 
 commands::Bytes countingBytes(std::size_t size) {
   commands::Bytes bytes(size);
@@ -97,6 +99,12 @@ class TestCommandGroup final : public commands::CommandGroup {
       auto text = size ? jsonObjectOfSize(*size) : Result<std::string>(Error{size.error()});
       resolver.resolve(text ? CallAnswer::json(std::move(text).value())
                             : CallAnswer::error(text.error()));
+    } else if (command == "note") {
+      auto text = args.required<std::string>("text");
+      if (text) std::cout << "note " << *text << std::endl;
+      resolver.resolve(text ? CallAnswer::json("null") : CallAnswer::error(text.error()));
+    } else if (command == "invoke_key") {
+      resolver.resolve(CallAnswer::value(core.invokeKey()));
     } else {
       return false;
     }

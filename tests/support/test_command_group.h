@@ -10,6 +10,10 @@
 //                                  anything else itself; answers null
 //   delay      {ms, value}         answers value after ms milliseconds, from a worker
 //   json_size  {size}              answers a JSON object whose text is exactly size bytes
+//   note       {text}              writes "note <text>" as one line on stdout, so that a test
+//                                  outside the process can tell whether a command ran
+//   invoke_key {}                  answers the invoke key, so that a test page can build
+//                                  calls by hand (wrong keys, hand-made fallback messages)
 
 #include <cstddef>
 #include <memory>

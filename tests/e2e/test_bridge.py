@@ -1,0 +1,80 @@
+"""The bridge in the real web view: calls over the "ipc" scheme and over posted messages,
+refusals, channels, and what a page without the invoke key (or of another origin) gets."""
+
+import json
+import unittest
+
+import harness
+
+
+class BridgeTest(harness.ShellTestCase):
+
+    def notes(self, shell):
+        return [line[len("note "):] for line in shell.lines if line.startswith("note ")]
+
+    def test_calls_refusals_and_channels(self):
+        shell = self.start_shell("bridge/calls")
+        calls = json.loads(self.server.wait_report("calls"))
+
+        self.assertEqual(calls["echo"], {"ok": True, "value": {"text": "hé", "n": 1}})
+        self.assertEqual(calls["setTitle"],
+                         {"ok": False, "value": "Command plugin:window|set_title not allowed by ACL"})
+        self.assertEqual(calls["trayNew"], {"ok": False, "value": "plugin tray not found"})
+        self.assertEqual(calls["fail"], {"ok": False, "value": "on purpose"})
+        self.assertEqual(calls["bytes"], {"arrayBuffer": True, "length": 4096, "at300": 300 % 251})
+
+        self.assertIsNone(calls["channelCall"])
+        by_index = sorted(calls["channel"], key=lambda arrival: arrival["index"])
+        self.assertEqual(by_index, [
+            {"index": 0, "kind": "object", "size": 10},
+            {"index": 1, "kind": "object", "size": 20000},
+            {"index": 2, "kind": "object", "size": 12},
+            {"index": 3, "kind": "ArrayBuffer", "size": 5},
+        ])
+        # The large message is fetched by the page, so it comes after the later direct ones.
+        self.assertEqual(calls["channel"][-1]["index"], 1)
+
+    def test_only_calls_with_the_invoke_key_run(self):
+        shell = self.start_shell("bridge/calls")
+        keys = json.loads(self.server.wait_report("keys"))
+        self.assertEqual(keys["rightFetch"], {"settled": "answered", "value": "null"})
+        # No HTTP answer comes back: the engine ends the load as failed once the host lets go
+        # of the request, so the page cannot tell a wrong key from an unreachable endpoint.
+        self.assertEqual(keys["wrongFetch"]["settled"], "failed")
+        self.assertEqual(keys["wrongMessage"], {"settled": "pending"})
+
+        frame = json.loads(self.server.wait_report("frame"))
+        self.assertEqual(frame["bridge"], "undefined")
+        self.assertEqual(frame["ipc"], "undefined")
+        shell.wait_line("note after-frame")
+        self.assertEqual(self.notes(shell), ["right-key", "after-frame"])
+
+        remote = json.loads(self.server.wait_report("remote"))
+        self.assertTrue(remote["origin"].startswith("http://localhost:"), remote["origin"])
+        self.assertEqual(remote["echo"],
+                         {"ok": False, "value": "Command plugin:test|echo not allowed by ACL"})
+
+        shell.stop()
+        dropped = [line for line in shell.stderr.splitlines() if "invoke key" in line]
+        self.assertGreaterEqual(len(dropped), 2)
+        self.assertNotIn(keys["key"], shell.stderr)
+        self.assertNotIn(keys["wrong"], shell.stderr)
+
+    def test_a_document_that_cannot_reach_the_scheme_uses_messages(self):
+        self.start_shell("bridge/fallback")
+        results = json.loads(self.server.wait_report("fallback"))
+        self.assertEqual(results["viaChannel"], 20000)
+        # The channel's fetch was the one blocked request; the direct answer needed none.
+        self.assertEqual(len(results["violationsAfterChannel"]), 1)
+        self.assertTrue(results["violationsAfterChannel"][0].startswith("ipc:"),
+                        results["violationsAfterChannel"])
+        self.assertEqual(results["direct"], 20000)
+        self.assertEqual(results["echo"], {"ok": True, "value": "via messages"})
+        self.assertEqual(results["refused"],
+                         {"ok": False, "value": "Command plugin:window|set_title not allowed by ACL"})
+        self.assertEqual(results["bytes"], [0, 1, 2])
+        self.assertEqual(results["violationsAtEnd"], results["violationsAfterChannel"])
+
+
+if __name__ == "__main__":
+    unittest.main()
