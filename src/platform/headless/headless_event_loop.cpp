@@ -31,11 +31,13 @@ int HeadlessEventLoop::run(Task ready) {
         steps_.pop_front();
         if (step.task) {
           next = std::move(step.task);
-        } else if (!posted_.wait_for(lock, kAwaitGuard,
-                                     [&] { return !tasks_.empty() || exitCode_.has_value(); })) {
+        } else if (!posted_.wait_for(lock, kAwaitGuard, [&] {
+                     return unclaimedForeignPosts_ > 0 || exitCode_.has_value();
+                   })) {
           code = kStalledCode;
           break;
         } else {
+          if (unclaimedForeignPosts_ > 0) --unclaimedForeignPosts_;
           continue;
         }
       } else {
@@ -63,6 +65,7 @@ bool HeadlessEventLoop::post(Task task) {
     std::lock_guard lock(mutex_);
     if (ended_) return false;
     tasks_.push_back(std::move(task));
+    if (!isMainThread()) ++unclaimedForeignPosts_;
   }
   posted_.notify_all();
   return true;

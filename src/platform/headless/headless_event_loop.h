@@ -6,8 +6,9 @@
 //   2. otherwise runs the next scripted step (added with step() or awaitPost(), also from
 //      inside tasks and steps);
 //   3. otherwise ends with kIdleCode: nothing is left to do.
-// An awaitPost() step blocks until another thread posts a task; if none arrives within a
-// generous guard time the loop ends with kStalledCode instead of hanging the test.
+// An awaitPost() step claims one post made from another thread, waiting for it when none is
+// unclaimed yet (the post may well have arrived, and run, before the step's turn); if none
+// arrives within a generous guard time the loop ends with kStalledCode instead of hanging.
 // exit(code) ends the loop once the current task or step returns; tasks still queued are
 // dropped, and every later post is refused.
 
@@ -55,6 +56,7 @@ class HeadlessEventLoop : public EventLoop {
   std::condition_variable posted_;
   std::deque<Task> tasks_;
   std::deque<Step> steps_;
+  unsigned unclaimedForeignPosts_ = 0;  // posts from other threads not yet claimed by a step
   std::optional<int> exitCode_;
   std::optional<int> result_;
   bool running_ = false;
