@@ -25,15 +25,9 @@ bool isWhitespace(char c) {
 
 std::string describeChar(char c) {
   auto byte = static_cast<unsigned char>(c);
-  // Built by appending: GCC 12 at -O3 misreads `"x" + std::string` as overlapping copies.
-  std::string out;
-  if (byte >= 0x21 && byte <= 0x7e) {
-    out.append(1, '`').append(1, c).append(1, '`');
-    return out;
-  }
+  if (byte >= 0x21 && byte <= 0x7e) return "`" + std::string(1, c) + "`";
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out.append("byte 0x").append(1, kHex[byte >> 4]).append(1, kHex[byte & 0xF]);
-  return out;
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
 }
 
 // Reasons are phrased to follow "invalid version `<text>`: ".
@@ -159,8 +153,8 @@ Result<SemVer> SemVer::parse(std::string_view text) {
 std::string SemVer::toString() const {
   std::string out =
       std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!preRelease.empty()) out.append(1, '-').append(joinDotted(preRelease));
-  if (!buildMetadata.empty()) out.append(1, '+').append(joinDotted(buildMetadata));
+  if (!preRelease.empty()) out += "-" + joinDotted(preRelease);
+  if (!buildMetadata.empty()) out += "+" + joinDotted(buildMetadata);
   return out;
 }
 
