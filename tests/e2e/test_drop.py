@@ -49,6 +49,10 @@ class FileDropTest(harness.ShellTestCase):
                                  sx + sw // 2 + (drop_x - sx - sw // 2) * step // 10,
                                  sy + sh // 2 + (drop_y - sy - sh // 2) * step // 10)
         self.display.xdotool("mousemove", "--sync", drop_x + 1, drop_y + 1)
+        # The drop happens where the target last heard of the pointer: release only once
+        # the host has seen it at the final point.
+        client_x, client_y = drop_x + 1 - tx, drop_y + 1 - ty
+        shell.wait_line(f"drag over main {client_x} {client_y} ")
         self.display.xdotool("mouseup", 1)
 
         enter = shell.wait_line("drag enter ")
@@ -58,7 +62,7 @@ class FileDropTest(harness.ShellTestCase):
         self.assertEqual(webview, "main")
         self.assertEqual(json.loads(paths), [dropped])
         # Client coordinates of the release point.
-        self.assertEqual((round(float(x)), round(float(y))), (drop_x + 1 - tx, drop_y + 1 - ty))
+        self.assertEqual((float(x), float(y)), (client_x, client_y))
         self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
         self.assertFalse([l for l in shell.lines if l.startswith("drag leave ")])
 
