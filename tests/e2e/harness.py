@@ -317,7 +317,13 @@ class Shell:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
         else:
-            # WebKit's helper processes end with their parent's connection; make sure.
+            # WebKit's helper processes end on their own once their parent is gone, after
+            # writing what they still hold (storage, cookies): give them that time, then
+            # make sure.
+            try:
+                wait_until(lambda: not self._engine_alive(), 10, "the engine's processes")
+            except Timeout:
+                pass
             try:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -328,6 +334,21 @@ class Shell:
         self.process.stderr.close()
         if self._own_home:
             shutil.rmtree(self.home, ignore_errors=True)
+
+    def _engine_alive(self):
+        """Whether a WebKit helper process of this shell is still running."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+            except (OSError, ValueError, IndexError):
+                continue
+            state, _, pgid = rest.split()[:3]
+            if int(pgid) == self.process.pid and name.startswith("WebKit") and state != "Z":
+                return True
+        return False
 
     def sanitizer_report(self):
         """The sanitizer's report in stderr, or None. Call after stop()."""

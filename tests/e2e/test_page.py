@@ -2,6 +2,9 @@
 windows."""
 
 import json
+import os
+import shutil
+import tempfile
 import unittest
 
 import harness
@@ -32,6 +35,20 @@ class PageTest(harness.ShellTestCase):
         self.assertEqual(self.server.wait_report("settled"), page)
         self.assertEqual(self.display.windows_of(shell.process.pid), [window])
         self.assertEqual(self.server.reports("other-loaded"), [])
+
+    def test_cookies_and_storage_outlive_the_process_in_the_profile_folder(self):
+        home = tempfile.mkdtemp(prefix="tesvine-e2e-")
+        self.addCleanup(shutil.rmtree, home, True)
+        for run, expected in enumerate([{"cookie": "", "storage": None},
+                                        {"cookie": "kept=cookie", "storage": "storage"}]):
+            shell = self.start_shell("persist", home=home)
+            self.assertEqual(json.loads(self.server.wait_report("found", index=run)), expected)
+            window = shell.wait_window(self.display)
+            self.display.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers",
+                                 "alt+F4")
+            self.assertEqual(shell.wait_exit(), 0)
+        profile = os.path.join(home, "data", "com.tesvine.app")
+        self.assertTrue(os.path.isfile(os.path.join(profile, "cookies.sqlite")))
 
 
 if __name__ == "__main__":
