@@ -154,6 +154,28 @@ class XDisplay:
         return run(["xdotool", *[str(a) for a in args]], self.env)
 
 
+class SessionBus:
+    """A private D-Bus session bus. Without one the toolkit and the engine start a bus of
+    their own on the X display (and an accessibility bus with it), which outlive the test."""
+
+    def __init__(self, folder):
+        done = subprocess.run(
+            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1",
+             f"--address=unix:path={os.path.join(folder, 'bus')}"],
+            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        lines = done.stdout.split()
+        if done.returncode != 0 or len(lines) < 2:
+            raise AssertionError(f"dbus-daemon did not start: {done.stderr.strip()}")
+        self.address = lines[0]
+        self._pid = int(lines[1])
+
+    def stop(self):
+        try:
+            os.kill(self._pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+
 class PageServer:
     """Serves a folder on 127.0.0.1 at a free port and records what pages report.
 
@@ -250,6 +272,8 @@ class Shell:
             BASE_VARIABLE: base_url,
         })
         os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self._bus = SessionBus(environment["XDG_RUNTIME_DIR"])
+        environment["DBUS_SESSION_BUS_ADDRESS"] = self._bus.address
         environment.update(env or {})
         self.env = environment
         self.lines = []
@@ -328,6 +352,7 @@ class Shell:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        self._bus.stop()
         for reader in self._readers:
             reader.join(5)
         self.process.stdout.close()

@@ -6,19 +6,28 @@ GSettings uses its in-memory backend there, so a program may change desktop pref
 without touching the user's.
 """
 
+import shutil
 import subprocess
 import sys
+import tempfile
 
 import harness
 
 
 def main():
     display = harness.XDisplay()
+    folder = tempfile.mkdtemp(prefix="tesvine-display-")
+    bus = None
     try:
-        env = dict(display.env, NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory")
+        bus = harness.SessionBus(folder)
+        env = dict(display.env, NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory",
+                   DBUS_SESSION_BUS_ADDRESS=bus.address)
         return subprocess.run(sys.argv[1:], env=env).returncode
     finally:
+        if bus:
+            bus.stop()
         display.stop()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
