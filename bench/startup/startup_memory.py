@@ -153,10 +153,12 @@ def main():
     display = harness.XDisplay()
     server = Server(args.port)
     home = tempfile.mkdtemp(prefix="tesvine-bench-")
+    bus = harness.SessionBus(home)
     try:
         env = dict(display.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1")
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1",
+                   DBUS_SESSION_BUS_ADDRESS=bus.address)
         programs = [("tesvine", [args.shell]),
                     ("minimal WebKitGTK window", [args.minimal, server.url])]
         print(f"{args.runs} runs each; memory {SETTLE_SECONDS:.0f} s after the page's load event")
@@ -176,6 +178,7 @@ def main():
             print(f"  VmRSS summed    median {statistics.median(rss):7.1f} MiB")
             print(f"  VmHWM summed    median {statistics.median(hwm):7.1f} MiB")
     finally:
+        bus.stop()
         server.stop()
         display.stop()
         shutil.rmtree(home, ignore_errors=True)
