@@ -7,17 +7,25 @@ GtkEventLoop::GtkEventLoop()
       context_(g_main_context_default()),
       loop_(g_main_loop_new(context_, FALSE)) {}
 
+// Refuses further posts and hands back what was still queued, to be destroyed outside the
+// lock: a task's destructor may try to post.
+std::deque<GtkEventLoop::Task> GtkEventLoop::endLocked() {
+  state_ = State::Ended;
+  if (wake_) {
+    g_source_destroy(wake_);
+    g_source_unref(wake_);
+    wake_ = nullptr;
+  }
+  std::deque<Task> dropped;
+  dropped.swap(queue_);
+  return dropped;
+}
+
 GtkEventLoop::~GtkEventLoop() {
   std::deque<Task> dropped;
   {
     std::lock_guard lock(mutex_);
-    state_ = State::Ended;
-    if (wake_) {
-      g_source_destroy(wake_);
-      g_source_unref(wake_);
-      wake_ = nullptr;
-    }
-    dropped.swap(queue_);
+    dropped = endLocked();
   }
   dropped.clear();  // outside the lock: a task's destructor may try to post
   g_main_loop_unref(loop_);
@@ -38,13 +46,7 @@ int GtkEventLoop::run(Task ready) {
   std::exception_ptr failure;
   {
     std::lock_guard lock(mutex_);
-    state_ = State::Ended;
-    if (wake_) {
-      g_source_destroy(wake_);
-      g_source_unref(wake_);
-      wake_ = nullptr;
-    }
-    dropped.swap(queue_);
+    dropped = endLocked();
     code = exitCode_;
     failure = failure_;
   }

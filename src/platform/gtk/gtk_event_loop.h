@@ -46,6 +46,7 @@ class GtkEventLoop final : public EventLoop {
   static gboolean onWake(gpointer self);
   void drain();
   void scheduleWakeLocked();
+  std::deque<Task> endLocked();
   bool exitOrdered() const;
 
   const std::thread::id mainThread_;
