@@ -23,13 +23,13 @@
 
 #include "bridge/arguments.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "lib/startup.h"
 #include "platform/gtk/create_platform.h"
 
 namespace {
 
-using tesvine::commands::CallAnswer;
+using tesvine::bridge::CallAnswer;
 using Clock = std::chrono::steady_clock;
 
 // When each kind of scheme request ("<scheme> <method> <url>") reached the host.
@@ -80,6 +80,12 @@ class TimingPlatform final : public tesvine::platform::Platform {
 
   tesvine::platform::EventLoop& eventLoop() override { return inner_->eventLoop(); }
   tesvine::platform::Screens& screens() override { return inner_->screens(); }
+  tesvine::platform::OperatingSystem& operatingSystem() override {
+    return inner_->operatingSystem();
+  }
+  tesvine::Status useFixedWebViewRuntime(const std::filesystem::path& folder) override {
+    return inner_->useFixedWebViewRuntime(folder);
+  }
   std::string osName() const override { return inner_->osName(); }
   tesvine::platform::SchemeUrlStyle schemeUrlStyle() const override {
     return inner_->schemeUrlStyle();
@@ -109,17 +115,17 @@ class TimingPlatform final : public tesvine::platform::Platform {
   std::unique_ptr<tesvine::platform::Platform> inner_;
 };
 
-class BenchGroup final : public tesvine::commands::CommandGroup {
+class BenchGroup final : public tesvine::bridge::CommandGroup {
  public:
   std::string_view name() const override { return "bench"; }
 
-  bool handle(tesvine::AppCore&, tesvine::commands::Invocation invocation) override {
+  bool handle(tesvine::AppCore&, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
     if (invocation.command == "ping") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "bytes") {
       auto size = args.required<std::uint32_t>("size");
-      invocation.resolver.resolve(size ? CallAnswer::bytes(tesvine::commands::Bytes(*size, 7))
+      invocation.resolver.resolve(size ? CallAnswer::bytes(tesvine::bridge::Bytes(*size, 7))
                                        : CallAnswer::error(size.error()));
     } else if (invocation.command == "done") {
       auto count = args.required<std::uint32_t>("count");

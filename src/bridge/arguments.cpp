@@ -1,6 +1,6 @@
 #include "bridge/arguments.h"
 
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 

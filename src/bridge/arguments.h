@@ -14,14 +14,14 @@
 
 #include "bridge/channel_id.h"
 #include "bridge/json_conversion.h"
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "support/result.h"
 
 namespace tesvine::bridge {
 
 class Arguments {
  public:
-  explicit Arguments(const commands::Invocation& invocation)
+  explicit Arguments(const bridge::Invocation& invocation)
       : command_(invocation.command), body_(invocation.body) {}
 
   template <typename T>
@@ -59,7 +59,7 @@ class Arguments {
   }
 
   const std::string& command_;
-  const commands::CallBody& body_;
+  const bridge::CallBody& body_;
 };
 
 }  // namespace tesvine::bridge

@@ -2,7 +2,7 @@
 #include "bridge/call_response.h"
 #include "bridge/dispatcher.h"
 #include "bridge/endpoints.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::bridge {
 
@@ -18,7 +18,7 @@ void serveCallEndpoint(AppCore& core, const std::string& webviewLabel,
   auto call = parseCallRequest(std::move(request));
   if (!call) return respond(plainTextResponse(500, call.error()));
   dispatchCall(core, webviewLabel, std::move(call).value(),
-               [respond = std::move(respond)](commands::CallAnswer answer) {
+               [respond = std::move(respond)](bridge::CallAnswer answer) {
                  respond(callAnswerResponse(std::move(answer)));
                });
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "platform/http.h"
 
 namespace tesvine::bridge {
@@ -15,12 +15,12 @@ struct CallRequest {
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
   std::string originUrl;  // decides the caller's origin class
-  commands::CallBody body;
+  bridge::CallBody body;
   platform::HttpHeaders headers;
   std::string invokeKey;
 };
 
 // How an endpoint delivers the answer of one call. Runs at most once, on the main thread.
-using AnswerSink = std::function<void(commands::CallAnswer)>;
+using AnswerSink = std::function<void(bridge::CallAnswer)>;
 
 }  // namespace tesvine::bridge

@@ -5,7 +5,7 @@
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
 #include "bridge/media_type.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "bridge/utf8_repair.h"
 #include "support/url.h"
 
@@ -55,16 +55,16 @@ Result<std::uint32_t> callbackHeader(const platform::HttpHeaders& headers, std::
   return *number;
 }
 
-Result<commands::CallBody> readBody(const MediaType& media, const std::string& contentType,
+Result<bridge::CallBody> readBody(const MediaType& media, const std::string& contentType,
                                     std::optional<std::vector<std::uint8_t>> body) {
   const std::string essence = media.essence();
-  if (essence == kOctetStream) return commands::CallBody(body.value_or(commands::Bytes{}));
+  if (essence == kOctetStream) return bridge::CallBody(body.value_or(bridge::Bytes{}));
   if (essence == kJson) {
-    if (!body || body->empty()) return commands::CallBody(nlohmann::json::object());
+    if (!body || body->empty()) return bridge::CallBody(nlohmann::json::object());
     const std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
     auto parsed = parsePageJson(text);
     if (!parsed) return Error{parsed.error()};
-    return commands::CallBody(std::move(parsed).value());
+    return bridge::CallBody(std::move(parsed).value());
   }
   return Error{"content type " + contentType + " is not implemented"};
 }

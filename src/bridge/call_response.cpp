@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -31,14 +31,14 @@ platform::HttpResponse plainTextResponse(int status, std::string_view text) {
   return response;
 }
 
-platform::HttpResponse callAnswerResponse(commands::CallAnswer answer) {
+platform::HttpResponse callAnswerResponse(bridge::CallAnswer answer) {
   platform::HttpResponse response = crossOrigin(200);
   if (auto* text = std::get_if<std::string>(&answer.body)) {
     response.headers.push_back({"Content-Type", "application/json"});
     response.body.assign(text->begin(), text->end());
   } else {
     response.headers.push_back({"Content-Type", "application/octet-stream"});
-    response.body = std::move(std::get<commands::Bytes>(answer.body));
+    response.body = std::move(std::get<bridge::Bytes>(answer.body));
   }
   response.headers.push_back(
       {std::string(contract::kAnswerStatusHeader), answer.ok ? "ok" : "error"});

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "platform/http.h"
 
 namespace tesvine::bridge {
@@ -15,6 +15,6 @@ platform::HttpResponse preflightResponse();
 platform::HttpResponse plainTextResponse(int status, std::string_view text);
 
 // A call's answer: 200, a JSON or raw body and the answer-status header.
-platform::HttpResponse callAnswerResponse(commands::CallAnswer answer);
+platform::HttpResponse callAnswerResponse(bridge::CallAnswer answer);
 
 }  // namespace tesvine::bridge

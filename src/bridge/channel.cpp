@@ -1,9 +1,9 @@
 #include "bridge/channel.h"
 
 #include "bridge/channel_data.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "bridge/result_script.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -40,7 +40,7 @@ Status Channel::send(ChannelMessage message) const {
     if (json->size() < kDirectJsonLimit) {
       return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(*json, index)));
     }
-  } else if (const auto& bytes = std::get<commands::Bytes>(message);
+  } else if (const auto& bytes = std::get<bridge::Bytes>(message);
              bytes.size() < kDirectBytesLimit) {
     const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
     return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(buffer, index)));

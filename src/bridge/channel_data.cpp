@@ -1,6 +1,6 @@
 #include "bridge/channel_data.h"
 
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::bridge {
 

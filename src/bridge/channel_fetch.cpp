@@ -5,16 +5,16 @@
 #include "bridge/channel_data.h"
 #include "bridge/endpoints.h"
 #include "bridge/header_value.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 namespace {
 
-class ChannelGroup final : public commands::CommandGroup {
+class ChannelGroup final : public bridge::CommandGroup {
  public:
   std::string_view name() const override { return contract::kChannelGroup; }
 
-  bool handle(AppCore& core, commands::Invocation invocation) override {
+  bool handle(AppCore& core, bridge::Invocation invocation) override {
     if (invocation.command != "fetch") return false;
     invocation.resolver.resolve(fetchChannelMessage(core, invocation));
     return true;
@@ -23,19 +23,19 @@ class ChannelGroup final : public commands::CommandGroup {
 
 }  // namespace
 
-commands::CallAnswer fetchChannelMessage(AppCore& core, const commands::Invocation& invocation) {
+bridge::CallAnswer fetchChannelMessage(AppCore& core, const bridge::Invocation& invocation) {
   const std::string* header = platform::findHeader(invocation.headers, contract::kChannelIdHeader);
   const auto dataId = header && isVisibleAscii(*header) ? parseDecimalU32(*header) : std::nullopt;
-  if (!dataId) return commands::CallAnswer::error("missing channel id header");
+  if (!dataId) return bridge::CallAnswer::error("missing channel id header");
   auto message = takeChannelMessage(core, *dataId, invocation.webviewLabel);
-  if (!message) return commands::CallAnswer::error("data not found");
+  if (!message) return bridge::CallAnswer::error("data not found");
   if (auto* json = std::get_if<std::string>(&*message)) {
-    return commands::CallAnswer::json(std::move(*json));
+    return bridge::CallAnswer::json(std::move(*json));
   }
-  return commands::CallAnswer::bytes(std::move(std::get<commands::Bytes>(*message)));
+  return bridge::CallAnswer::bytes(std::move(std::get<bridge::Bytes>(*message)));
 }
 
-std::unique_ptr<commands::CommandGroup> makeChannelGroup() {
+std::unique_ptr<bridge::CommandGroup> makeChannelGroup() {
   return std::make_unique<ChannelGroup>();
 }
 

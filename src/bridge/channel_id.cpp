@@ -1,7 +1,7 @@
 #include "bridge/channel_id.h"
 
 #include "bridge/header_value.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <variant>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 
 namespace tesvine::bridge {
 
 // One message on a channel: JSON text, or raw bytes.
-using ChannelMessage = std::variant<std::string, commands::Bytes>;
+using ChannelMessage = std::variant<std::string, bridge::Bytes>;
 
 }  // namespace tesvine::bridge

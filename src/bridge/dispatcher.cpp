@@ -1,3 +1,4 @@
+#include "bridge/command_groups.h"
 #include "bridge/dispatcher.h"
 
 #include <atomic>
@@ -7,11 +8,11 @@
 
 #include "bridge/invoke_key_check.h"
 #include "bridge/origin_class.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "bridge/utf8_repair.h"
 #include "context/access_policy.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -32,14 +33,14 @@ class PendingAnswer {
   ~PendingAnswer() {
     if (delivered_.load()) return;
     try {
-      deliver(commands::CallAnswer::error("command " + command_ + " ended without an answer"));
+      deliver(bridge::CallAnswer::error("command " + command_ + " ended without an answer"));
     } catch (...) {
       // Nothing more can be done for this call.
     }
   }
 
   // From any thread; the sink runs on the main thread.
-  void deliver(commands::CallAnswer answer) noexcept {
+  void deliver(bridge::CallAnswer answer) noexcept {
     if (delivered_.exchange(true)) return;
     try {
       const std::shared_ptr<AppCore> core = core_.lock();
@@ -88,16 +89,16 @@ bool appCommandsChecked(AppCore& core) {
 
 // Hands the invocation to `group` and makes sure the call is answered whatever the group
 // does: throws, does not know the command, or drops its resolver.
-void runGroup(AppCore& core, commands::CommandGroup& group, commands::Invocation invocation) {
-  const commands::Resolver resolver = invocation.resolver;
+void runGroup(AppCore& core, bridge::CommandGroup& group, bridge::Invocation invocation) {
+  const bridge::Resolver resolver = invocation.resolver;
   const std::string command = invocation.command;
   try {
     if (group.handle(core, std::move(invocation))) return;
-    resolver.resolve(commands::CallAnswer::error("Command " + command + " not found"));
+    resolver.resolve(bridge::CallAnswer::error("Command " + command + " not found"));
   } catch (const std::exception& failure) {
-    resolver.resolve(commands::CallAnswer::error(repairUtf8(failure.what())));
+    resolver.resolve(bridge::CallAnswer::error(repairUtf8(failure.what())));
   } catch (...) {
-    resolver.resolve(commands::CallAnswer::error("command " + command + " failed"));
+    resolver.resolve(bridge::CallAnswer::error("command " + command + " failed"));
   }
 }
 
@@ -130,29 +131,29 @@ void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest re
 
   const bool checked = isPlugin || appCommandsChecked(core);
   if (checked && command != contract::kChannelFetchCommand && !allowed) {
-    answer(commands::CallAnswer::error("Command " + request.command + " not allowed by ACL"));
+    answer(bridge::CallAnswer::error("Command " + request.command + " not allowed by ACL"));
     return;
   }
   if (!isPlugin) {
     // The application registers no commands of its own.
-    answer(commands::CallAnswer::error("Command " + request.command + " not found"));
+    answer(bridge::CallAnswer::error("Command " + request.command + " not found"));
     return;
   }
-  const std::shared_ptr<commands::CommandGroup> group = core.findCommandGroup(groupName);
+  const std::shared_ptr<bridge::CommandGroup> group = bridge::findCommandGroup(core, groupName);
   if (!group) {
-    answer(commands::CallAnswer::error("plugin " + groupName + " not found"));
+    answer(bridge::CallAnswer::error("plugin " + groupName + " not found"));
     return;
   }
 
   auto pending = std::make_shared<PendingAnswer>(core, std::move(answer), commandName);
-  commands::Invocation invocation{
+  bridge::Invocation invocation{
       .command = commandName,
       .body = std::move(request.body),
       .headers = std::move(request.headers),
       .windowLabel = windowLabel,
       .webviewLabel = webviewLabel,
-      .resolver = commands::Resolver(
-          [pending](commands::CallAnswer result) { pending->deliver(std::move(result)); }),
+      .resolver = bridge::Resolver(
+          [pending](bridge::CallAnswer result) { pending->deliver(std::move(result)); }),
   };
   pending.reset();  // from here on only the resolver keeps the answer alive
   runGroup(core, *group, std::move(invocation));

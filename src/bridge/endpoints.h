@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "platform/http.h"
 
 namespace tesvine {
@@ -22,6 +22,6 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
                           std::string documentUrl);
 
 // The channel command group, registered after every other group.
-std::unique_ptr<commands::CommandGroup> makeChannelGroup();
+std::unique_ptr<bridge::CommandGroup> makeChannelGroup();
 
 }  // namespace tesvine::bridge

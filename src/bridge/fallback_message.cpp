@@ -2,7 +2,7 @@
 
 #include "bridge/json_conversion.h"
 #include "bridge/json_text.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 namespace {

@@ -5,9 +5,9 @@
 #include "bridge/endpoints.h"
 #include "bridge/fallback_message.h"
 #include "bridge/json_text.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "bridge/result_script.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -22,7 +22,7 @@ struct ScriptAnswer {
   // the "ipc" scheme (the fetch would fail too) or when the answer is itself a fetch.
   bool channelAllowed = false;
 
-  void operator()(commands::CallAnswer answer) const {
+  void operator()(bridge::CallAnswer answer) const {
     const std::shared_ptr<AppCore> app = core.lock();
     if (!app) return;
     const auto evaluate = [&](std::string script) {
@@ -41,15 +41,15 @@ struct ScriptAnswer {
                          [&] { return callbackScript(callback, argument(answer)); });
   }
 
-  static bool takesChannel(const commands::CallAnswer& answer) {
+  static bool takesChannel(const bridge::CallAnswer& answer) {
     const auto* json = std::get_if<std::string>(&answer.body);
     if (!json) return true;
     return !json->empty() && (json->front() == '{' || json->front() == '[');
   }
 
-  static std::string argument(const commands::CallAnswer& answer) {
+  static std::string argument(const bridge::CallAnswer& answer) {
     if (const auto* json = std::get_if<std::string>(&answer.body)) return jsonArgument(*json);
-    return jsonArgument(bytesAsJsonArray(std::get<commands::Bytes>(answer.body)));
+    return jsonArgument(bytesAsJsonArray(std::get<bridge::Bytes>(answer.body)));
   }
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 namespace {

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "bridge/json_text.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "bridge/page_scripts.h"
 
 namespace tesvine::bridge {
@@ -27,7 +27,7 @@ std::string jsonArgument(std::string_view jsonText) {
   return std::string(jsonText);
 }
 
-std::string bytesAsJsonArray(const commands::Bytes& bytes) {
+std::string bytesAsJsonArray(const bridge::Bytes& bytes) {
   std::string text;
   text.reserve(bytes.size() * 4 + 2);
   text.push_back('[');

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 
 namespace tesvine::bridge {
 
@@ -26,7 +26,7 @@ std::string callbackScript(std::uint32_t callback, std::string_view argumentExpr
 std::string jsonArgument(std::string_view jsonText);
 
 // The JSON array of the byte values, e.g. "[1,2,255]".
-std::string bytesAsJsonArray(const commands::Bytes& bytes);
+std::string bytesAsJsonArray(const bridge::Bytes& bytes);
 
 // Runs `build` to make a result script and hands it to `evaluate`. When building fails,
 // the error callback receives the failure's message instead.

@@ -1,17 +1,17 @@
 #include "commands/builtin_groups.h"
 
-#include "commands/app_group.h"
-#include "commands/event_group.h"
-#include "commands/image_group.h"
-#include "commands/menu_group.h"
-#include "commands/path_group.h"
-#include "commands/resources_group.h"
-#include "commands/webview_group.h"
-#include "commands/window_group.h"
+#include "commands/app/app_group.h"
+#include "commands/event/event_group.h"
+#include "commands/image/image_group.h"
+#include "commands/menu/menu_group.h"
+#include "commands/path/path_group.h"
+#include "commands/resources/resources_group.h"
+#include "commands/webview/webview_group.h"
+#include "commands/window/window_group.h"
 
 namespace tesvine::commands {
 
-std::vector<std::shared_ptr<CommandGroup>> makeBuiltInGroups() {
+std::vector<std::shared_ptr<bridge::CommandGroup>> makeBuiltInGroups() {
   return {
       std::make_shared<PathGroup>(),   std::make_shared<EventGroup>(),
       std::make_shared<WindowGroup>(), std::make_shared<WebViewGroup>(),

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 
 namespace tesvine::commands {
 
-std::vector<std::shared_ptr<CommandGroup>> makeBuiltInGroups();
+std::vector<std::shared_ptr<bridge::CommandGroup>> makeBuiltInGroups();
 
 }  // namespace tesvine::commands

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine {
 namespace {
 
-constexpr std::string_view kVersionCommand = bridge::contract::kRuntimeVersionCommand;
+constexpr std::string_view kVersionCommand = contract::kRuntimeVersionCommand;
 
 // One command group's catalogue, command names separated by spaces. Each command gets an
 // "allow-" and a "deny-" entry; the default bundle holds the "allow-" entries of the commands

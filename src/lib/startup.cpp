@@ -1,23 +1,19 @@
 #include "lib/startup.h"
 
-#include <pthread.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <variant>
 
+#include "bridge/command_groups.h"
 #include "bridge/endpoints.h"
 #include "commands/builtin_groups.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
-#include "support/secure_random.h"
+#include "host/app_core.h"
+#include "host/invoke_key.h"
 #include "window/window_assembly.h"
 
 namespace tesvine {
@@ -25,7 +21,6 @@ namespace {
 
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 constexpr const char* kContextThreadName = "tesvine-context";
-constexpr const char* kFixedRuntimeVariable = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
 constexpr std::string_view kContextFailureLine =
     "error while building the application context: the generated context failed during "
     "creation";
@@ -37,56 +32,37 @@ void writeLine(std::string_view text) {
   std::fflush(stderr);
 }
 
-struct ContextJob {
-  const std::function<ApplicationContext()>* factory = nullptr;
-  std::optional<ApplicationContext> context;
-  bool failed = false;
-};
-
-void* buildContext(void* argument) {
-  auto& job = *static_cast<ContextJob*>(argument);
-  pthread_setname_np(pthread_self(), kContextThreadName);
-  try {
-    job.context.emplace(*job.factory ? (*job.factory)() : createApplicationContext());
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", kContextThreadName, failure.what());
-    job.failed = true;
-  } catch (...) {
-    job.failed = true;
-  }
-  return nullptr;
-}
-
 enum class ContextOutcome { Built, ThreadUnavailable, Failed };
 
 // The context is deep data built from constants; it gets a thread with a roomier stack
 // than the main thread's.
-ContextOutcome buildContextOnItsThread(ContextJob& job) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return ContextOutcome::ThreadUnavailable;
-  pthread_t thread;
-  const bool created = pthread_attr_setstacksize(&attributes, kContextStackSize) == 0 &&
-                       pthread_create(&thread, &attributes, buildContext, &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!created) return ContextOutcome::ThreadUnavailable;
-  pthread_join(thread, nullptr);
-  return job.failed || !job.context ? ContextOutcome::Failed : ContextOutcome::Built;
+ContextOutcome buildContextOnItsThread(platform::OperatingSystem& system,
+                                       const std::function<ApplicationContext()>& factory,
+                                       std::optional<ApplicationContext>& context) {
+  bool failed = false;
+  const bool ran = system.runOnNewThread(kContextStackSize, kContextThreadName, [&] {
+    try {
+      context.emplace(factory ? factory() : createApplicationContext());
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "%s: %s\n", kContextThreadName, failure.what());
+      failed = true;
+    } catch (...) {
+      failed = true;
+    }
+  });
+  if (!ran) return ContextOutcome::ThreadUnavailable;
+  return failed || !context ? ContextOutcome::Failed : ContextOutcome::Built;
 }
 
 // Points the web-view runtime at a folder shipped beside the executable. Without a known
-// executable folder the variable stays as it is.
-Status applyFixedRuntime(const ApplicationContext& context) {
+// executable folder nothing changes.
+Status applyFixedRuntime(platform::Platform& platform, const ApplicationContext& context) {
   const auto* fixed =
       std::get_if<FixedRuntime>(&context.configuration.packaging.webViewInstallMode);
   if (fixed == nullptr) return okStatus();
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !executable.has_parent_path()) return okStatus();
-  const std::filesystem::path folder = executable.parent_path() / fixed->path;
-  if (setenv(kFixedRuntimeVariable, folder.c_str(), 1) != 0) {
-    return Error{std::strerror(errno)};
-  }
-  return okStatus();
+  const auto executable = platform.operatingSystem().executablePath();
+  if (!executable || !executable->has_parent_path()) return okStatus();
+  return platform.useFixedWebViewRuntime(executable->parent_path() / fixed->path);
 }
 
 // Steps that register the command groups and the shared state; any failure is a run failure.
@@ -95,15 +71,15 @@ Status assemble(AppCore& core, const RunOptions& options) {
     return Error{"the event loop can only be created on the main thread"};
   }
   for (auto& group : commands::makeBuiltInGroups()) {
-    if (Status registered = core.registerCommandGroup(std::move(group)); !registered) {
+    if (Status registered = bridge::registerCommandGroup(core, std::move(group)); !registered) {
       return registered;
     }
   }
   for (const auto& group : options.extraGroups) {
-    if (Status registered = core.registerCommandGroup(group); !registered) return registered;
+    if (Status registered = bridge::registerCommandGroup(core, group); !registered) return registered;
   }
-  core.createSharedState(EnvironmentRecord{readProcessArguments()});
-  if (Status registered = core.registerCommandGroup(bridge::makeChannelGroup()); !registered) {
+  core.createSharedState(EnvironmentRecord{core.platform().operatingSystem().processArguments()});
+  if (Status registered = bridge::registerCommandGroup(core, bridge::makeChannelGroup()); !registered) {
     return registered;
   }
   core.recordMainThread();
@@ -126,15 +102,14 @@ void createConfiguredWindows(AppCore& core) {
 int runApplication(platform::Platform& platform, RunOptions options) {
   std::string invokeKey;
   try {
-    invokeKey = makeInvokeKey();
+    invokeKey = makeInvokeKey(platform.operatingSystem());
   } catch (const std::exception& failure) {
     writeLine(failure.what());
     return AppCore::kFailureExitCode;
   }
 
-  ContextJob job;
-  job.factory = &options.contextFactory;
-  switch (buildContextOnItsThread(job)) {
+  std::optional<ApplicationContext> context;
+  switch (buildContextOnItsThread(platform.operatingSystem(), options.contextFactory, context)) {
     case ContextOutcome::ThreadUnavailable:
       writeLine("unable to create thread with 8MiB stack");
       return AppCore::kFailureExitCode;
@@ -145,12 +120,12 @@ int runApplication(platform::Platform& platform, RunOptions options) {
       break;
   }
 
-  auto core = AppCore::create(std::make_shared<const ApplicationContext>(std::move(*job.context)),
+  auto core = AppCore::create(std::make_shared<const ApplicationContext>(std::move(*context)),
                               std::move(invokeKey), platform);
-  job.context.reset();
+  context.reset();
   if (options.onCoreCreated) options.onCoreCreated(core);
 
-  if (Status applied = applyFixedRuntime(core->context()); !applied) {
+  if (Status applied = applyFixedRuntime(platform, core->context()); !applied) {
     writeLine(applied.error());
     return AppCore::kFailureExitCode;
   }

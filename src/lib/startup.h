@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "platform/platform.h"
 
 namespace tesvine {
@@ -19,7 +19,7 @@ struct RunOptions {
   // its own with an 8 MiB stack; an exception from it ends start-up with 101.
   std::function<ApplicationContext()> contextFactory;
   // Groups registered after the built-in ones and before the channel group (test builds).
-  std::vector<std::shared_ptr<commands::CommandGroup>> extraGroups;
+  std::vector<std::shared_ptr<bridge::CommandGroup>> extraGroups;
   // Called once AppCore exists, before any group is registered (tests, observers).
   std::function<void(const std::shared_ptr<AppCore>&)> onCoreCreated;
 };

@@ -9,6 +9,7 @@
 #include "platform/event_loop.h"
 #include "platform/native_web_view.h"
 #include "platform/native_window.h"
+#include "platform/operating_system.h"
 #include "platform/screens.h"
 #include "support/result.h"
 
@@ -26,12 +27,18 @@ class Platform {
 
   virtual EventLoop& eventLoop() = 0;
   virtual Screens& screens() = 0;
+  virtual OperatingSystem& operatingSystem() = 0;
 
   // Name the page scripts are rendered with ("linux", "windows").
   virtual std::string osName() const = 0;
   virtual SchemeUrlStyle schemeUrlStyle() const = 0;
   // The user's local application-data folder; the profile folder goes below it.
   virtual std::optional<std::filesystem::path> localDataDirectory() const = 0;
+
+  // Start-up asks for the web-view runtime shipped in `folder` instead of the installed one,
+  // before any web view exists. A backend whose engine is a system library has nothing to
+  // point at and accepts.
+  virtual Status useFixedWebViewRuntime(const std::filesystem::path& folder) = 0;
 
   // Main thread only.
   virtual Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,

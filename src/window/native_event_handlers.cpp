@@ -1,12 +1,13 @@
+#include "bridge/command_groups.h"
 #include "window/native_event_handlers.h"
 
 #include <functional>
 #include <utility>
 
 #include "bridge/endpoints.h"
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "window/asset_protocol.h"
 
 namespace tesvine::window {
@@ -70,9 +71,9 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
                                                             platform::HttpRequest request,
                                                             platform::HttpResponder respond) {
     withCore(weak, [&](AppCore& app) {
-      if (scheme == bridge::contract::kIpcScheme) {
+      if (scheme == contract::kIpcScheme) {
         bridge::serveCallEndpoint(app, webviewLabel, std::move(request), std::move(respond));
-      } else if (scheme == bridge::contract::kAssetScheme) {
+      } else if (scheme == contract::kAssetScheme) {
         respond(answerAssetRequest(request, app.context().embeddedAssets, windowOrigin));
       } else {
         answerUnknownScheme(respond);
@@ -88,7 +89,7 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
     bool allowed = false;
     withCore(weak, [&](AppCore& app) {
       bool everyGroupAllows = true;
-      for (const auto& group : app.commandGroupSnapshot()) {
+      for (const auto& group : bridge::commandGroupSnapshot(app)) {
         if (!group->allowNavigation(url)) {
           everyGroupAllows = false;
           break;
@@ -100,7 +101,7 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
   };
   events.pageLoad = [weak, webviewLabel](platform::PageLoad stage, const std::string& url) {
     withCore(weak, [&](AppCore& app) {
-      for (const auto& group : app.commandGroupSnapshot()) {
+      for (const auto& group : bridge::commandGroupSnapshot(app)) {
         group->pageLoad(app, webviewLabel, stage, url);
       }
     });

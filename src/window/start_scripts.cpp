@@ -1,8 +1,9 @@
+#include "bridge/command_groups.h"
 #include "window/start_scripts.h"
 
 #include "bridge/page_scripts.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::window {
 
@@ -30,8 +31,8 @@ std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
   add(bridge::renderMetadataScript(options), true);
   add(bridge::renderBundleScript(options), true);
 
-  const commands::ScriptEnvironment environment{options.osName, options.protocolScheme};
-  for (const auto& group : core.commandGroupSnapshot()) add(group->initScript(environment), true);
+  const bridge::ScriptEnvironment environment{options.osName, options.protocolScheme};
+  for (const auto& group : bridge::commandGroupSnapshot(core)) add(group->initScript(environment), true);
 
   if (context.configuration.app.globalBridgeApi && context.globalApiScripts) {
     for (const auto& script : *context.globalApiScripts) add(script, true);

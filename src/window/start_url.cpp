@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "bridge/page_contract.h"
+#include "context/page_contract.h"
 
 namespace tesvine::window {
 namespace {
@@ -21,7 +21,7 @@ std::string customSchemeOrigin(const std::string& scheme, bool useHttpsScheme,
 
 Url hostOwnOrigin(bool useHttpsScheme, platform::SchemeUrlStyle style) {
   const std::string text =
-      customSchemeOrigin(std::string(bridge::contract::kAssetScheme), useHttpsScheme, style) + "/";
+      customSchemeOrigin(std::string(contract::kAssetScheme), useHttpsScheme, style) + "/";
   // Built from fixed names only, so it always parses.
   return *Url::parse(text);
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "window/labels.h"
 #include "window/native_event_handlers.h"
 #include "window/placement.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "lib/startup.h"
 #include "platform/gtk/create_platform.h"
 #include "support/test_command_group.h"

@@ -1,12 +1,13 @@
 // Renders the page scripts the way the host does, in the order a document receives them.
 import { readFileSync } from 'node:fs'
 
-const scriptDir = new URL('../../src/bridge/scripts/', import.meta.url)
+const bridgeDir = new URL('../../src/bridge/scripts/', import.meta.url)
+const groupDir = (group) => new URL(`../../src/commands/${group}/`, import.meta.url)
 
 const parsed = (value) => `JSON.parse('${JSON.stringify(value).replace(/[\\']/g, '\\$&')}')`
 
-function render(name, values = {}) {
-  const text = readFileSync(new URL(`${name}.js`, scriptDir), 'utf8')
+function render(name, values = {}, dir = bridgeDir) {
+  const text = readFileSync(new URL(`${name}.js`, dir), 'utf8')
   return text.replace(/__RENDER_(\w+?)__/g, (_, key) => {
     if (!(key in values)) throw new Error(`${name}.js: no value for ${key}`)
     return values[key]
@@ -35,8 +36,12 @@ export function renderScripts({
       protocol_scheme: parsed(protocolScheme),
       pattern: parsed({ pattern: 'brownfield' })
     }),
-    render('path_group', { sep: parsed(windows ? '\\' : '/'), delimiter: parsed(windows ? ';' : ':') }),
-    render('event_group'),
-    render('window_group', { os_name: parsed(osName) })
+    render(
+      'path_group',
+      { sep: parsed(windows ? '\\' : '/'), delimiter: parsed(windows ? ';' : ':') },
+      groupDir('path')
+    ),
+    render('event_group', {}, groupDir('event')),
+    render('window_group', { os_name: parsed(osName) }, groupDir('window'))
   ]
 }

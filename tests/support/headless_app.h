@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "platform/headless/headless_platform.h"
 
 namespace tesvine::testing {
@@ -42,13 +42,13 @@ class TemporaryFolder {
 };
 
 // A group that only has a name and a script, for order checks.
-class NamedGroup : public commands::CommandGroup {
+class NamedGroup : public bridge::CommandGroup {
  public:
   explicit NamedGroup(std::string name, std::string script = {})
       : name_(std::move(name)), script_(std::move(script)) {}
   std::string_view name() const override { return name_; }
-  std::string initScript(const commands::ScriptEnvironment&) const override { return script_; }
-  bool handle(AppCore&, commands::Invocation) override { return false; }
+  std::string initScript(const bridge::ScriptEnvironment&) const override { return script_; }
+  bool handle(AppCore&, bridge::Invocation) override { return false; }
 
  private:
   std::string name_;

@@ -9,19 +9,19 @@
 #include "bridge/channel.h"
 #include "bridge/json_text.h"
 #include "context/access_policy.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 
 namespace tesvine::testing {
 namespace {
 
-using commands::CallAnswer;
+using bridge::CallAnswer;
 
 constexpr std::uint32_t kLongestDelayMs = 60'000;
 constexpr const char* kCommands[] = {"echo",  "bytes",     "fail", "channel",
                                      "delay", "json_size", "note", "invoke_key"};
 
-commands::Bytes countingBytes(std::size_t size) {
-  commands::Bytes bytes(size);
+bridge::Bytes countingBytes(std::size_t size) {
+  bridge::Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
   return bytes;
 }
@@ -44,7 +44,7 @@ Result<bridge::ChannelMessage> channelMessage(const nlohmann::json& element) {
   return bridge::ChannelMessage(bridge::dumpJson(element));
 }
 
-CallAnswer sendOnChannel(AppCore& core, const commands::Invocation& invocation,
+CallAnswer sendOnChannel(AppCore& core, const bridge::Invocation& invocation,
                          const bridge::Arguments& args) {
   auto messages = args.required<std::vector<nlohmann::json>>("messages");
   if (!messages) return CallAnswer::error(messages.error());
@@ -61,14 +61,14 @@ CallAnswer sendOnChannel(AppCore& core, const commands::Invocation& invocation,
   return CallAnswer::json("null");
 }
 
-class TestCommandGroup final : public commands::CommandGroup {
+class TestCommandGroup final : public bridge::CommandGroup {
  public:
   std::string_view name() const override { return kTestGroupName; }
 
-  bool handle(AppCore& core, commands::Invocation invocation) override {
+  bool handle(AppCore& core, bridge::Invocation invocation) override {
     const bridge::Arguments args(invocation);
     const std::string& command = invocation.command;
-    const commands::Resolver& resolver = invocation.resolver;
+    const bridge::Resolver& resolver = invocation.resolver;
     if (command == "echo") {
       auto value = args.required<nlohmann::json>("value");
       resolver.resolve(value ? CallAnswer::json(bridge::dumpJson(*value))
@@ -114,7 +114,7 @@ class TestCommandGroup final : public commands::CommandGroup {
 
 }  // namespace
 
-std::shared_ptr<commands::CommandGroup> makeTestCommandGroup() {
+std::shared_ptr<bridge::CommandGroup> makeTestCommandGroup() {
   return std::make_shared<TestCommandGroup>();
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "support/result.h"
 
 namespace tesvine {
@@ -31,7 +31,7 @@ namespace tesvine::testing {
 
 inline constexpr std::string_view kTestGroupName = "test";
 
-std::shared_ptr<commands::CommandGroup> makeTestCommandGroup();
+std::shared_ptr<bridge::CommandGroup> makeTestCommandGroup();
 
 // Grants every command of the test group to local pages in the window "main", as the
 // built-in grants do for the built-in groups.

@@ -20,9 +20,12 @@ class GtkPlatform final : public Platform {
 
   EventLoop& eventLoop() override { return loop_; }
   Screens& screens() override { return screens_; }
+  OperatingSystem& operatingSystem() override { return systemOperatingSystem(); }
   std::string osName() const override { return "linux"; }
   SchemeUrlStyle schemeUrlStyle() const override { return SchemeUrlStyle::SchemeLocalhost; }
   std::optional<std::filesystem::path> localDataDirectory() const override;
+  // WebKitGTK is a system library: there is no runtime folder to point it at.
+  Status useFixedWebViewRuntime(const std::filesystem::path&) override { return okStatus(); }
 
   Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
                                                      WindowEvents events) override;

@@ -8,6 +8,12 @@ namespace tesvine::platform::headless {
 
 HeadlessPlatform::HeadlessPlatform() = default;
 
+Status HeadlessPlatform::useFixedWebViewRuntime(const std::filesystem::path& folder) {
+  if (fixedRuntimeFailure_) return Error{*fixedRuntimeFailure_};
+  fixedRuntimeFolders_.push_back(folder);
+  return okStatus();
+}
+
 Result<std::unique_ptr<NativeWindow>> HeadlessPlatform::createWindow(
     const WindowDescription& description, WindowEvents events) {
   if (windowFailure_) return Error{*windowFailure_};

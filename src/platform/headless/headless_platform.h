@@ -23,11 +23,15 @@ class HeadlessPlatform : public Platform {
 
   HeadlessEventLoop& eventLoop() override { return loop_; }
   HeadlessScreens& screens() override { return screens_; }
+  OperatingSystem& operatingSystem() override { return *operatingSystem_; }
   std::string osName() const override { return osName_; }
   SchemeUrlStyle schemeUrlStyle() const override { return schemeUrlStyle_; }
   std::optional<std::filesystem::path> localDataDirectory() const override {
     return localDataDirectory_;
   }
+
+  // Records the folder; refuses while failFixedRuntime holds a text.
+  Status useFixedWebViewRuntime(const std::filesystem::path& folder) override;
 
   Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
                                                      WindowEvents events) override;
@@ -40,6 +44,15 @@ class HeadlessPlatform : public Platform {
   void setSchemeUrlStyle(SchemeUrlStyle style) { schemeUrlStyle_ = style; }
   void setLocalDataDirectory(std::optional<std::filesystem::path> folder) {
     localDataDirectory_ = std::move(folder);
+  }
+  // Tests may stand in for the system (threads that cannot be made, say).
+  void setOperatingSystem(OperatingSystem& system) { operatingSystem_ = &system; }
+  void failFixedRuntime(std::optional<std::string> message) {
+    fixedRuntimeFailure_ = std::move(message);
+  }
+  // The folders start-up named for the web-view runtime, in order.
+  const std::vector<std::filesystem::path>& fixedRuntimeFolders() const {
+    return fixedRuntimeFolders_;
   }
   // While set, creations fail with the text.
   void failWindowCreation(std::optional<std::string> message) {
@@ -80,6 +93,9 @@ class HeadlessPlatform : public Platform {
   std::string osName_ = "linux";
   SchemeUrlStyle schemeUrlStyle_ = SchemeUrlStyle::SchemeLocalhost;
   std::optional<std::filesystem::path> localDataDirectory_;
+  OperatingSystem* operatingSystem_ = &systemOperatingSystem();
+  std::optional<std::string> fixedRuntimeFailure_;
+  std::vector<std::filesystem::path> fixedRuntimeFolders_;
   std::optional<std::string> windowFailure_;
   std::optional<std::string> webviewFailure_;
   std::vector<std::shared_ptr<WindowRecord>> windows_;

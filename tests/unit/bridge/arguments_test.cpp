@@ -10,13 +10,13 @@ namespace {
 
 using nlohmann::json;
 
-commands::Invocation invocation(commands::CallBody body) {
-  return commands::Invocation{.command = "do_it",
+bridge::Invocation invocation(bridge::CallBody body) {
+  return bridge::Invocation{.command = "do_it",
                               .body = std::move(body),
                               .headers = {},
                               .windowLabel = "main",
                               .webviewLabel = "main",
-                              .resolver = commands::Resolver([](commands::CallAnswer) {})};
+                              .resolver = bridge::Resolver([](bridge::CallAnswer) {})};
 }
 
 template <typename T>
@@ -51,7 +51,7 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheCause) {
 }
 
 TEST(Arguments, ABytesPayloadHasNoNamedMembers) {
-  const auto call = invocation(commands::Bytes{1, 2, 3});
+  const auto call = invocation(bridge::Bytes{1, 2, 3});
   const Arguments args(call);
   const std::string expected =
       "invalid args `title` for command `do_it`: command do_it expected a value for key title "

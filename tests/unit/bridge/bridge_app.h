@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "commands/command_group.h"
+#include "bridge/command_group.h"
 #include "context/access_policy.h"
 #include "context/application_context.h"
-#include "lib/app_core.h"
+#include "host/app_core.h"
 #include "lib/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "support/test_command_group.h"
@@ -30,7 +30,7 @@ class BridgeApp {
  public:
   // Changes the built-in context before start-up (more grants, fewer grants).
   std::function<void(ApplicationContext&)> adjustContext;
-  std::vector<std::shared_ptr<commands::CommandGroup>> extraGroups;
+  std::vector<std::shared_ptr<bridge::CommandGroup>> extraGroups;
 
   platform::headless::HeadlessPlatform platform;
   std::shared_ptr<AppCore> core;

@@ -209,15 +209,15 @@ TEST(Dispatch, DropsACallWithAWrongInvokeKeyWithoutAnAnswer) {
 }
 
 // A group that misbehaves in every way a command can.
-class FaultyGroup final : public commands::CommandGroup {
+class FaultyGroup final : public bridge::CommandGroup {
  public:
   std::string_view name() const override { return "faulty"; }
-  bool handle(AppCore& core, commands::Invocation invocation) override {
+  bool handle(AppCore& core, bridge::Invocation invocation) override {
     if (invocation.command == "throw") throw std::runtime_error("it broke");
     if (invocation.command == "drop") return true;
     if (invocation.command == "twice") {
-      invocation.resolver.resolve(commands::CallAnswer::json("1"));
-      invocation.resolver.resolve(commands::CallAnswer::json("2"));
+      invocation.resolver.resolve(bridge::CallAnswer::json("1"));
+      invocation.resolver.resolve(bridge::CallAnswer::json("2"));
       return true;
     }
     if (invocation.command == "drop_later") {
@@ -225,7 +225,7 @@ class FaultyGroup final : public commands::CommandGroup {
       return true;
     }
     if (invocation.command == "answer_and_deny") {
-      invocation.resolver.resolve(commands::CallAnswer::json("3"));
+      invocation.resolver.resolve(bridge::CallAnswer::json("3"));
       return false;
     }
     return false;

@@ -119,22 +119,22 @@ TEST(CallRequestParser, CallbackIdentifiersAreDecimalU32) {
 }
 
 TEST(CallRequestParser, BodyFollowsTheContentType) {
-  using Bytes = commands::Bytes;
+  using Bytes = bridge::Bytes;
   auto body = [](std::optional<std::string> type, std::optional<std::string> text) {
     auto call = parseCallRequest(withBody(std::move(type), std::move(text)));
     EXPECT_TRUE(call) << (call ? "" : call.error());
-    return call ? call->body : commands::CallBody(nlohmann::json("<failed>"));
+    return call ? call->body : bridge::CallBody(nlohmann::json("<failed>"));
   };
-  EXPECT_EQ(body("application/json", ""), commands::CallBody(nlohmann::json::object()));
-  EXPECT_EQ(body("application/json", std::nullopt), commands::CallBody(nlohmann::json::object()));
-  EXPECT_EQ(body(std::nullopt, ""), commands::CallBody(Bytes{}));
-  EXPECT_EQ(body(std::nullopt, std::nullopt), commands::CallBody(Bytes{}));
-  EXPECT_EQ(body(std::nullopt, "\x01\xFF"), commands::CallBody(Bytes{1, 255}));
-  EXPECT_EQ(body("application/octet-stream", "ab"), commands::CallBody(Bytes{'a', 'b'}));
+  EXPECT_EQ(body("application/json", ""), bridge::CallBody(nlohmann::json::object()));
+  EXPECT_EQ(body("application/json", std::nullopt), bridge::CallBody(nlohmann::json::object()));
+  EXPECT_EQ(body(std::nullopt, ""), bridge::CallBody(Bytes{}));
+  EXPECT_EQ(body(std::nullopt, std::nullopt), bridge::CallBody(Bytes{}));
+  EXPECT_EQ(body(std::nullopt, "\x01\xFF"), bridge::CallBody(Bytes{1, 255}));
+  EXPECT_EQ(body("application/octet-stream", "ab"), bridge::CallBody(Bytes{'a', 'b'}));
   EXPECT_EQ(body("Application/JSON; charset=utf-8", "[1]"),
-            commands::CallBody(nlohmann::json::array({1})));
+            bridge::CallBody(nlohmann::json::array({1})));
   // A content type that is not text is ignored, as if absent.
-  EXPECT_EQ(body("application/json\x01", "[1]"), commands::CallBody(Bytes{'[', '1', ']'}));
+  EXPECT_EQ(body("application/json\x01", "[1]"), bridge::CallBody(Bytes{'[', '1', ']'}));
 }
 
 TEST(CallRequestParser, InvalidJsonAnswersTheParserMessage) {

@@ -34,13 +34,13 @@ std::optional<std::uint32_t> fetchedDataId(const std::string& script, std::uint3
   return static_cast<std::uint32_t>(std::stoul(match[1]));
 }
 
-commands::Bytes counting(std::size_t size) {
-  commands::Bytes bytes(size);
+bridge::Bytes counting(std::size_t size) {
+  bridge::Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
   return bytes;
 }
 
-std::string asArray(const commands::Bytes& bytes) {
+std::string asArray(const bridge::Bytes& bytes) {
   std::string text = "[";
   for (std::size_t i = 0; i < bytes.size(); ++i) text += (i ? "," : "") + std::to_string(bytes[i]);
   return text + "]";
@@ -95,11 +95,11 @@ TEST(Channel, RawBytesArriveAsAnArrayBufferOrAreFetched) {
   BridgeApp app;
   app.run([&] {
     const Channel channel = Channel::host(*app.core, "main", 6);
-    const commands::Bytes small = counting(kDirectBytesLimit - 1);
+    const bridge::Bytes small = counting(kDirectBytesLimit - 1);
     ASSERT_TRUE(channel.send(small));
     EXPECT_EQ(app.evaluated().back(), kRun + "6, new Uint8Array(" + asArray(small) + ").buffer)");
 
-    const commands::Bytes large = counting(kDirectBytesLimit);
+    const bridge::Bytes large = counting(kDirectBytesLimit);
     ASSERT_TRUE(channel.send(large));
     const auto dataId = fetchedDataId(app.evaluated().back(), 6, std::nullopt);
     ASSERT_TRUE(dataId);

@@ -1,9 +1,13 @@
+#include "bridge/command_groups.h"
 #include "window/start_scripts.h"
 
 #include <gtest/gtest.h>
 
 #include "bridge/page_scripts.h"
 #include "commands/builtin_groups.h"
+#include "commands/event/event_group.h"
+#include "commands/path/path_group.h"
+#include "commands/window/window_group.h"
 #include "support/headless_app.h"
 
 namespace tesvine::window {
@@ -19,27 +23,27 @@ class StartScripts : public ::testing::Test {
  protected:
   void registerGroups(testing::CoreOnHeadless& app) {
     for (auto& group : commands::makeBuiltInGroups()) {
-      ASSERT_TRUE(app.core->registerCommandGroup(std::move(group)));
+      ASSERT_TRUE(bridge::registerCommandGroup(*app.core, std::move(group)));
     }
-    ASSERT_TRUE(app.core->registerCommandGroup(
+    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
         std::make_shared<testing::NamedGroup>("first-extra", "firstExtra();")));
-    ASSERT_TRUE(app.core->registerCommandGroup(std::make_shared<testing::NamedGroup>("silent")));
-    ASSERT_TRUE(app.core->registerCommandGroup(
+    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, std::make_shared<testing::NamedGroup>("silent")));
+    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
         std::make_shared<testing::NamedGroup>("second-extra", "secondExtra();")));
   }
 
   // What the bridge renders for these labels, in the order documents must receive it.
   std::vector<std::string> bridgeAndGroupScripts(AppCore& core, const std::string& osName) {
     bridge::BridgeScriptOptions options{osName, "http", core.invokeKey(), false, "main", "main"};
-    const commands::ScriptEnvironment environment{osName, "http"};
+    const bridge::ScriptEnvironment environment{osName, "http"};
     std::vector<std::string> expected = {
         bridge::renderBootstrapScript(),
         bridge::renderMessageSenderScript(options),
         bridge::renderMetadataScript(options),
         bridge::renderBundleScript(options),
-        bridge::renderPathGroupScript(environment),
-        bridge::renderEventGroupScript(environment),
-        bridge::renderWindowGroupScript(environment),
+        commands::PathGroup().initScript(environment),
+        commands::EventGroup().initScript(environment),
+        commands::WindowGroup().initScript(environment),
         "firstExtra();",
         "secondExtra();",
     };
@@ -90,12 +94,12 @@ TEST_F(StartScripts, TheGroupsSeeTheOsNameAndTheHttpsForm) {
   class EnvironmentEcho : public testing::NamedGroup {
    public:
     EnvironmentEcho() : NamedGroup("echo") {}
-    std::string initScript(const commands::ScriptEnvironment& environment) const override {
+    std::string initScript(const bridge::ScriptEnvironment& environment) const override {
       return environment.osName + "|" + environment.protocolScheme;
     }
   };
   testing::CoreOnHeadless app;
-  ASSERT_TRUE(app.core->registerCommandGroup(std::make_shared<EnvironmentEcho>()));
+  ASSERT_TRUE(bridge::registerCommandGroup(*app.core, std::make_shared<EnvironmentEcho>()));
   auto scripts = sources(assembleStartScripts(*app.core, {"main", "main", true, {}}));
   EXPECT_NE(std::find(scripts.begin(), scripts.end(), "linux|https"), scripts.end());
 }

@@ -1,3 +1,4 @@
+#include "bridge/command_groups.h"
 #include "window/window_assembly.h"
 
 #include <gtest/gtest.h>
@@ -193,9 +194,9 @@ class NavigationJudge : public testing::NamedGroup {
 
 TEST_F(WindowAssembly, NavigationAsksEachGroupInOrderUntilOneRefuses) {
   std::vector<std::string> asked;
-  ASSERT_TRUE(app.core->registerCommandGroup(
+  ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
       std::make_shared<NavigationJudge>("first", "https://refused.example/", asked)));
-  ASSERT_TRUE(app.core->registerCommandGroup(
+  ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
       std::make_shared<NavigationJudge>("second", "https://blocked.example/", asked)));
   ASSERT_TRUE(createWindowWithWebView(*app.core, builtInWindow()));
 

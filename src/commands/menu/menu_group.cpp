@@ -1,0 +1,10 @@
+#include "commands/menu/menu_group.h"
+
+namespace tesvine::commands {
+
+// The command table is still empty: every command is unknown to the group.
+bool MenuGroup::handle(AppCore&, bridge::Invocation) {
+  return false;
+}
+
+}  // namespace tesvine::commands

@@ -1,0 +1,218 @@
+#include "host/app_core.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "context/page_contract.h"
+#include "context/application_context.h"
+
+namespace tesvine {
+
+std::shared_ptr<AppCore> AppCore::create(std::shared_ptr<const ApplicationContext> context,
+                                         std::string invokeKey, platform::Platform& platform) {
+  return std::shared_ptr<AppCore>(new AppCore(std::move(context), std::move(invokeKey), platform));
+}
+
+AppCore::AppCore(std::shared_ptr<const ApplicationContext> context, std::string invokeKey,
+                 platform::Platform& platform)
+    : context_(std::move(context)),
+      invokeKey_(std::move(invokeKey)),
+      platform_(platform),
+      permissions_(std::shared_ptr<const AccessPolicy>(context_, &context_->accessPolicy)),
+      workers_(platform.operatingSystem()) {}
+
+AppCore::~AppCore() = default;
+
+std::vector<std::string> AppCore::webViewSchemes() {
+  std::vector<std::string> schemes = customSchemes_.lock()->schemes;
+  for (std::string_view builtIn : {contract::kAssetScheme, contract::kIpcScheme}) {
+    if (std::find(schemes.begin(), schemes.end(), builtIn) == schemes.end()) {
+      schemes.emplace_back(builtIn);
+    }
+  }
+  return schemes;
+}
+
+void AppCore::createSharedState(EnvironmentRecord environment) {
+  if (sharedState_.load() != nullptr) throw std::logic_error("the shared state exists already");
+  sharedStateOwner_ = std::make_unique<SharedState>();
+  sharedStateOwner_->environment = std::move(environment);
+  sharedState_.store(sharedStateOwner_.get());
+}
+
+SharedState& AppCore::sharedState() {
+  SharedState* state = sharedState_.load();
+  if (state == nullptr) throw std::logic_error("the shared state has not been created yet");
+  return *state;
+}
+
+void AppCore::recordMainThread() {
+  std::lock_guard lock(mainThreadMutex_);
+  mainThread_ = std::this_thread::get_id();
+}
+
+bool AppCore::isMainThread() const {
+  std::lock_guard lock(mainThreadMutex_);
+  return mainThread_ == std::this_thread::get_id();
+}
+
+Status AppCore::runOnMainThread(std::function<void()> task) {
+  static constexpr std::string_view kClosed = "the event loop has been closed";
+  if (loopEnded()) return Error{std::string(kClosed)};
+  if (isMainThread()) {
+    runGuarded(task);
+    return okStatus();
+  }
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  bool posted = platform_.eventLoop().post([weak, task = std::move(task)] {
+    if (auto core = weak.lock()) core->runGuarded(task);
+  });
+  if (!posted) return Error{std::string(kClosed)};
+  return okStatus();
+}
+
+void AppCore::spawn(std::function<void()> task) {
+  workers_.spawn(std::move(task));
+}
+
+std::optional<std::string> AppCore::webviewWindowLabel(const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  if (it == registry->end()) return std::nullopt;
+  return it->second.windowLabel;
+}
+
+std::shared_ptr<platform::NativeWebView> AppCore::nativeWebView(const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  return it == registry->end() ? nullptr : it->second.webview;
+}
+
+std::shared_ptr<platform::NativeWindow> AppCore::nativeWindow(const std::string& windowLabel) {
+  auto registry = windows_.lock();
+  auto it = registry->find(windowLabel);
+  return it == registry->end() ? nullptr : it->second.window;
+}
+
+Status AppCore::evaluateScript(const std::string& webviewLabel, const std::string& script) {
+  if (!isMainThread()) {
+    std::weak_ptr<AppCore> weak = weak_from_this();
+    return runOnMainThread([weak, webviewLabel, script] {
+      if (auto core = weak.lock()) (void)core->evaluateScript(webviewLabel, script);
+    });
+  }
+  if (auto webview = nativeWebView(webviewLabel)) webview->evaluate(script);
+  return okStatus();
+}
+
+void AppCore::setDragHook(DragHook hook) {
+  std::lock_guard lock(dragHookMutex_);
+  dragHook_ = std::move(hook);
+}
+
+void AppCore::deliverDrag(const std::string& webviewLabel, const platform::DragEvent& event) {
+  DragHook hook;
+  {
+    std::lock_guard lock(dragHookMutex_);
+    hook = dragHook_;
+  }
+  if (hook) hook(webviewLabel, event);
+}
+
+void AppCore::reportFatal(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  failed_.store(true);
+  platform_.eventLoop().exit(kFailureExitCode);
+}
+
+bool AppCore::runGuarded(const std::function<void()>& action) noexcept {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& failure) {
+    reportFatal(failure.what());
+  } catch (...) {
+    reportFatal("unknown failure");
+  }
+  return false;
+}
+
+void AppCore::windowDestroyed(const std::string& windowLabel) {
+  std::optional<WindowEntry> removed;
+  bool nowEmpty = false;
+  {
+    auto registry = windows_.lock();
+    auto node = registry->extract(windowLabel);
+    if (node.empty()) return;
+    removed = std::move(node.mapped());
+    nowEmpty = registry->empty();
+  }
+  std::vector<std::shared_ptr<platform::NativeWebView>> webviews;
+  {
+    auto registry = webviews_.lock();
+    for (const auto& label : removed->webviewLabels) {
+      auto node = registry->extract(label);
+      if (!node.empty()) webviews.push_back(std::move(node.mapped().webview));
+    }
+  }
+  for (auto& webview : webviews) retire(std::move(webview));
+  retire(std::move(removed->window));
+  if (nowEmpty) requestExit();
+}
+
+void AppCore::webviewClosedByPage(const std::string& webviewLabel) {
+  std::shared_ptr<platform::NativeWebView> webview;
+  std::string windowLabel;
+  {
+    auto registry = webviews_.lock();
+    auto node = registry->extract(webviewLabel);
+    if (node.empty()) return;
+    webview = std::move(node.mapped().webview);
+    windowLabel = node.mapped().windowLabel;
+  }
+  {
+    auto registry = windows_.lock();
+    if (auto it = registry->find(windowLabel); it != registry->end()) {
+      std::erase(it->second.webviewLabels, webviewLabel);
+    }
+  }
+  retire(std::move(webview));
+}
+
+void AppCore::requestExit() {
+  // The one place where an exit request could be prevented; nothing in this host does.
+  if (failed()) return;
+  platform_.eventLoop().exit(0);
+}
+
+void AppCore::retire(std::shared_ptr<void> object) {
+  if (!object) return;
+  auto holder = std::make_shared<std::shared_ptr<void>>(std::move(object));
+  if (!loopEnded() && platform_.eventLoop().post([holder] { holder->reset(); })) return;
+  std::lock_guard lock(retiredMutex_);
+  if (*holder) retired_.push_back(std::move(*holder));
+}
+
+void AppCore::cleanUpAfterLoop() {
+  resources_.lock()->clear();
+  std::vector<std::shared_ptr<platform::NativeWindow>> windows;
+  {
+    auto registry = windows_.lock();
+    for (auto& [label, entry] : *registry) {
+      entry.resources.clear();
+      if (entry.window) windows.push_back(entry.window);
+    }
+  }
+  for (auto& window : windows) window->hide();
+  {
+    auto registry = webviews_.lock();
+    for (auto& [label, entry] : *registry) entry.resources.clear();
+  }
+  std::lock_guard lock(retiredMutex_);
+  retired_.clear();
+}
+
+}  // namespace tesvine

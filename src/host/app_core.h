@@ -1,0 +1,156 @@
+#pragma once
+// The one application state object: the built-in context, the invoke key, the platform and
+// every host-wide table, each behind its own lock. Created once at start-up and shared by
+// reference counting; handlers given to the platform hold it weakly.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host/attachments.h"
+#include "host/guarded.h"
+#include "host/registries.h"
+#include "host/resource_table.h"
+#include "host/shared_state.h"
+#include "host/worker_pool.h"
+#include "platform/platform.h"
+#include "support/result.h"
+
+namespace tesvine {
+
+struct ApplicationContext;
+struct AccessPolicy;
+
+class AppCore : public std::enable_shared_from_this<AppCore> {
+ public:
+  using DragHook =
+      std::function<void(const std::string& webviewLabel, const platform::DragEvent& event)>;
+
+  static std::shared_ptr<AppCore> create(std::shared_ptr<const ApplicationContext> context,
+                                         std::string invokeKey, platform::Platform& platform);
+  ~AppCore();
+  AppCore(const AppCore&) = delete;
+  AppCore& operator=(const AppCore&) = delete;
+
+  const ApplicationContext& context() const { return *context_; }
+  const std::shared_ptr<const ApplicationContext>& sharedContext() const { return context_; }
+  const std::string& invokeKey() const { return invokeKey_; }
+  platform::Platform& platform() const { return platform_; }
+
+  // The tables. Never call into a native window or web view while holding one of these.
+  Guarded<WindowRegistry>& windows() { return windows_; }
+  Guarded<WebViewRegistry>& webviews() { return webviews_; }
+  Guarded<MenuRegistry>& menus() { return menus_; }
+  Guarded<EventListenerRegistry>& eventListeners() { return eventListeners_; }
+  Guarded<ResourceTable>& resources() { return resources_; }
+  Guarded<PendingChannelData>& pendingChannelData() { return pendingChannelData_; }
+  Guarded<std::shared_ptr<const AccessPolicy>>& permissions() { return permissions_; }
+  Guarded<CustomSchemeRegistry>& customSchemes() { return customSchemes_; }
+
+  // State the layers above keep for the application's lifetime, one object per type.
+  Attachments& attachments() { return attachments_; }
+
+  // The custom schemes every new web view gets, in registration order: the application's
+  // own, then the asset scheme and "ipc" unless already among them.
+  std::vector<std::string> webViewSchemes();
+
+  // Shared state slots, created once during start-up.
+  void createSharedState(EnvironmentRecord environment);
+  bool hasSharedState() const { return sharedState_.load() != nullptr; }
+  // Throws std::logic_error before the slots exist.
+  SharedState& sharedState();
+
+  // The main thread is the one that runs the event loop.
+  void recordMainThread();
+  bool isMainThread() const;
+  // On the main thread the task runs at once; elsewhere it is posted to the loop. Fails
+  // with "the event loop has been closed" once the loop has ended. A failure escaping the
+  // task is fatal (exit code 101).
+  Status runOnMainThread(std::function<void()> task);
+  // Runs `task` on the worker pool, which starts with the first task.
+  void spawn(std::function<void()> task);
+  WorkerPool& workerPool() { return workers_; }
+
+  // Web views by label.
+  std::optional<std::string> webviewWindowLabel(const std::string& webviewLabel);
+  std::shared_ptr<platform::NativeWebView> nativeWebView(const std::string& webviewLabel);
+  std::shared_ptr<platform::NativeWindow> nativeWindow(const std::string& windowLabel);
+  // Runs `script` in the web view's top document without waiting. Does nothing when the
+  // web view is gone. Off the main thread it is posted; that fails once the loop ended.
+  Status evaluateScript(const std::string& webviewLabel, const std::string& script);
+
+  // Observers of file drags over web views (the event channel, tests).
+  void setDragHook(DragHook hook);
+  void deliverDrag(const std::string& webviewLabel, const platform::DragEvent& event);
+
+  // Failures on the main thread end the process: the text goes to stderr and the loop is
+  // ordered to end with 101. Later exit orders do not change that code.
+  void reportFatal(std::string_view text);
+  bool failed() const { return failed_.load(); }
+  // Runs `action`, turning an escaping exception into a fatal failure. Returns false then.
+  bool runGuarded(const std::function<void()>& action) noexcept;
+
+  // A window is gone: it leaves the registry with its web views; an emptied registry
+  // raises the exit request.
+  void windowDestroyed(const std::string& windowLabel);
+  // The page closed a web view itself; its window stays.
+  void webviewClosedByPage(const std::string& webviewLabel);
+  // Raised when the last window is gone. Nothing prevents it: the loop ends with 0.
+  void requestExit();
+
+  // Native objects the platform may still be calling into when they leave a registry are
+  // released on a later turn of the loop (or at shutdown when the loop has ended).
+  void retire(std::shared_ptr<void> object);
+
+  void markLoopEnded() { loopEnded_.store(true); }
+  bool loopEnded() const { return loopEnded_.load(); }
+  // After the loop: every resource table emptied, every remaining window hidden.
+  void cleanUpAfterLoop();
+
+  static constexpr int kFailureExitCode = 101;
+
+ private:
+  AppCore(std::shared_ptr<const ApplicationContext> context, std::string invokeKey,
+          platform::Platform& platform);
+
+  std::shared_ptr<const ApplicationContext> context_;
+  const std::string invokeKey_;
+  platform::Platform& platform_;
+
+  Guarded<WindowRegistry> windows_;
+  Guarded<WebViewRegistry> webviews_;
+  Guarded<MenuRegistry> menus_;
+  Guarded<EventListenerRegistry> eventListeners_;
+  Guarded<ResourceTable> resources_;
+  Guarded<PendingChannelData> pendingChannelData_;
+  Guarded<std::shared_ptr<const AccessPolicy>> permissions_;
+  Guarded<CustomSchemeRegistry> customSchemes_;
+
+  Attachments attachments_;
+
+  std::unique_ptr<SharedState> sharedStateOwner_;
+  std::atomic<SharedState*> sharedState_{nullptr};
+
+  mutable std::mutex mainThreadMutex_;
+  std::optional<std::thread::id> mainThread_;
+
+  std::mutex dragHookMutex_;
+  DragHook dragHook_;
+
+  std::mutex retiredMutex_;
+  std::vector<std::shared_ptr<void>> retired_;
+
+  std::atomic<bool> failed_{false};
+  std::atomic<bool> loopEnded_{false};
+
+  // Last member: its threads may still run tasks that use the members above.
+  WorkerPool workers_;
+};
+
+}  // namespace tesvine

@@ -1,0 +1,66 @@
+#pragma once
+// What AppCore keeps about windows, web views and the other host-wide tables. Each table
+// sits behind its own lock in AppCore.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "host/resource_table.h"
+#include "platform/geometry.h"
+#include "platform/native_web_view.h"
+#include "platform/native_window.h"
+
+namespace tesvine {
+
+// The native objects belong to the main thread: take a copy of the pointer under the lock
+// and call into it on the main thread after the lock is released.
+struct WindowEntry {
+  std::string label;
+  std::shared_ptr<platform::NativeWindow> window;
+  std::vector<std::string> webviewLabels;
+  ResourceTable resources;
+  platform::Theme theme = platform::Theme::Light;
+};
+
+struct WebViewEntry {
+  std::string label;
+  std::string windowLabel;
+  std::string url;  // the start URL
+  std::shared_ptr<platform::NativeWebView> webview;
+  std::string windowOrigin;  // what the asset scheme of this web view allows
+  ResourceTable resources;
+};
+
+using WindowRegistry = std::map<std::string, WindowEntry>;
+using WebViewRegistry = std::map<std::string, WebViewEntry>;
+
+// Menus the application holds, by menu id. The menu commands fill it.
+struct MenuRegistry {
+  std::map<std::string, std::shared_ptr<Resource>> menus;
+};
+
+// Page listeners for host events. The event commands fill it.
+struct EventListenerRegistry {};
+
+// A channel message parked until the page fetches it: JSON text or raw bytes, and the web
+// view it was sent to (only that web view may fetch it).
+struct PendingChannelMessage {
+  std::string webviewLabel;
+  std::variant<std::string, std::vector<std::uint8_t>> body;
+};
+
+struct PendingChannelData {
+  std::unordered_map<std::uint32_t, PendingChannelMessage> entries;
+};
+
+// Custom URL schemes the application registers for all its web views (none built in).
+struct CustomSchemeRegistry {
+  std::vector<std::string> schemes;
+};
+
+}  // namespace tesvine
