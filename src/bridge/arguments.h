@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "bridge/channel_id.h"
-#include "bridge/json_conversion.h"
 #include "bridge/command_group.h"
+#include "bridge/json_conversion.h"
 #include "support/result.h"
 
 namespace tesvine::bridge {

@@ -5,8 +5,8 @@
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
 #include "bridge/media_type.h"
-#include "context/page_contract.h"
 #include "bridge/utf8_repair.h"
+#include "context/page_contract.h"
 #include "support/url.h"
 
 namespace tesvine::bridge {
@@ -56,7 +56,7 @@ Result<std::uint32_t> callbackHeader(const platform::HttpHeaders& headers, std::
 }
 
 Result<bridge::CallBody> readBody(const MediaType& media, const std::string& contentType,
-                                    std::optional<std::vector<std::uint8_t>> body) {
+                                  std::optional<std::vector<std::uint8_t>> body) {
   const std::string essence = media.essence();
   if (essence == kOctetStream) return bridge::CallBody(body.value_or(bridge::Bytes{}));
   if (essence == kJson) {

@@ -1,8 +1,8 @@
 #include "bridge/channel.h"
 
 #include "bridge/channel_data.h"
-#include "context/page_contract.h"
 #include "bridge/result_script.h"
+#include "context/page_contract.h"
 #include "host/app_core.h"
 
 namespace tesvine::bridge {

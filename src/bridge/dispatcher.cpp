@@ -1,4 +1,3 @@
-#include "bridge/command_groups.h"
 #include "bridge/dispatcher.h"
 
 #include <atomic>
@@ -6,12 +5,13 @@
 #include <exception>
 #include <memory>
 
+#include "bridge/command_groups.h"
 #include "bridge/invoke_key_check.h"
 #include "bridge/origin_class.h"
-#include "context/page_contract.h"
 #include "bridge/utf8_repair.h"
 #include "context/access_policy.h"
 #include "context/application_context.h"
+#include "context/page_contract.h"
 #include "host/app_core.h"
 
 namespace tesvine::bridge {

@@ -5,8 +5,8 @@
 #include "bridge/endpoints.h"
 #include "bridge/fallback_message.h"
 #include "bridge/json_text.h"
-#include "context/page_contract.h"
 #include "bridge/result_script.h"
+#include "context/page_contract.h"
 #include "host/app_core.h"
 
 namespace tesvine::bridge {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "bridge/json_text.h"
-#include "context/page_contract.h"
 #include "bridge/page_scripts.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 

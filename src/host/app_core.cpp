@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "context/page_contract.h"
 #include "context/application_context.h"
+#include "context/page_contract.h"
 
 namespace tesvine {
 

@@ -99,8 +99,9 @@ struct WorkerPool::State {
 
 WorkerPool::WorkerPool(platform::OperatingSystem& system, std::size_t coreWorkers)
     : state_(std::make_shared<State>(
-          system, coreWorkers != 0 ? coreWorkers
-                           : std::max<std::size_t>(1, std::thread::hardware_concurrency()))) {}
+          system, coreWorkers != 0
+                      ? coreWorkers
+                      : std::max<std::size_t>(1, std::thread::hardware_concurrency()))) {}
 
 WorkerPool::~WorkerPool() {
   std::map<std::uint64_t, std::thread> threads;

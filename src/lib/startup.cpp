@@ -76,10 +76,12 @@ Status assemble(AppCore& core, const RunOptions& options) {
     }
   }
   for (const auto& group : options.extraGroups) {
-    if (Status registered = bridge::registerCommandGroup(core, group); !registered) return registered;
+    if (Status registered = bridge::registerCommandGroup(core, group); !registered)
+      return registered;
   }
   core.createSharedState(EnvironmentRecord{core.platform().operatingSystem().processArguments()});
-  if (Status registered = bridge::registerCommandGroup(core, bridge::makeChannelGroup()); !registered) {
+  if (Status registered = bridge::registerCommandGroup(core, bridge::makeChannelGroup());
+      !registered) {
     return registered;
   }
   core.recordMainThread();

@@ -31,7 +31,7 @@ struct WebViewDescription {
   std::string url;
   // Where cookies, storage and cache persist; already created by the core.
   std::optional<std::filesystem::path> profileDirectory;
-  std::vector<StartScript> startScripts;  // injected in this order at document start
+  std::vector<StartScript> startScripts;   // injected in this order at document start
   std::vector<std::string> customSchemes;  // answered through WebViewEvents::schemeRequest
   WebViewSettings settings;
   bool visible = true;

@@ -42,7 +42,7 @@ class Platform {
 
   // Main thread only.
   virtual Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
-                                                            WindowEvents events) = 0;
+                                                             WindowEvents events) = 0;
   virtual Result<std::unique_ptr<NativeWebView>> createWebView(
       NativeWindow& window, const WebViewDescription& description, WebViewEvents events) = 0;
 };

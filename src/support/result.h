@@ -38,6 +38,8 @@ class [[nodiscard]] Result {
 // Success without a value.
 struct Unit {};
 using Status = Result<Unit>;
-inline Status okStatus() { return Unit{}; }
+inline Status okStatus() {
+  return Unit{};
+}
 
 }  // namespace tesvine

@@ -1,12 +1,12 @@
-#include "bridge/command_groups.h"
 #include "window/native_event_handlers.h"
 
 #include <functional>
 #include <utility>
 
+#include "bridge/command_groups.h"
 #include "bridge/endpoints.h"
-#include "context/page_contract.h"
 #include "context/application_context.h"
+#include "context/page_contract.h"
 #include "host/app_core.h"
 #include "window/asset_protocol.h"
 

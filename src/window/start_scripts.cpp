@@ -1,6 +1,6 @@
-#include "bridge/command_groups.h"
 #include "window/start_scripts.h"
 
+#include "bridge/command_groups.h"
 #include "bridge/page_scripts.h"
 #include "context/application_context.h"
 #include "host/app_core.h"
@@ -32,7 +32,8 @@ std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
   add(bridge::renderBundleScript(options), true);
 
   const bridge::ScriptEnvironment environment{options.osName, options.protocolScheme};
-  for (const auto& group : bridge::commandGroupSnapshot(core)) add(group->initScript(environment), true);
+  for (const auto& group : bridge::commandGroupSnapshot(core))
+    add(group->initScript(environment), true);
 
   if (context.configuration.app.globalBridgeApi && context.globalApiScripts) {
     for (const auto& script : *context.globalApiScripts) add(script, true);

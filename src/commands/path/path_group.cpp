@@ -7,9 +7,10 @@ namespace tesvine::commands {
 
 std::string PathGroup::initScript(const bridge::ScriptEnvironment& environment) const {
   const bool windows = environment.osName == "windows";
-  return bridge::renderTemplate(bridge::scriptText(embedded::script_path_group),
-                                {{"__RENDER_sep__", bridge::parsedValue(windows ? "\\" : "/")},
-                                 {"__RENDER_delimiter__", bridge::parsedValue(windows ? ";" : ":")}});
+  return bridge::renderTemplate(
+      bridge::scriptText(embedded::script_path_group),
+      {{"__RENDER_sep__", bridge::parsedValue(windows ? "\\" : "/")},
+       {"__RENDER_delimiter__", bridge::parsedValue(windows ? ";" : ":")}});
 }
 
 // The command table is still empty: every command is unknown to the group.

@@ -12,11 +12,11 @@ using nlohmann::json;
 
 bridge::Invocation invocation(bridge::CallBody body) {
   return bridge::Invocation{.command = "do_it",
-                              .body = std::move(body),
-                              .headers = {},
-                              .windowLabel = "main",
-                              .webviewLabel = "main",
-                              .resolver = bridge::Resolver([](bridge::CallAnswer) {})};
+                            .body = std::move(body),
+                            .headers = {},
+                            .windowLabel = "main",
+                            .webviewLabel = "main",
+                            .resolver = bridge::Resolver([](bridge::CallAnswer) {})};
 }
 
 template <typename T>

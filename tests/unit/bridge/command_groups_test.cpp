@@ -39,8 +39,9 @@ TEST(CommandGroups, RegistrationKeepsOrderAndRefusesAFailedSetUp) {
 
 TEST(CommandGroups, ASetUpThatThrowsBreaksTheGroupRegistry) {
   testing::CoreOnHeadless app;
-  EXPECT_THROW((void)bridge::registerCommandGroup(*app.core, std::make_shared<ThrowingSetupGroup>()),
-               std::runtime_error);
+  EXPECT_THROW(
+      (void)bridge::registerCommandGroup(*app.core, std::make_shared<ThrowingSetupGroup>()),
+      std::runtime_error);
   EXPECT_THROW(bridge::commandGroupSnapshot(*app.core), BrokenLockError);
   EXPECT_THROW(bridge::findCommandGroup(*app.core, "path"), BrokenLockError);
 }

@@ -145,8 +145,10 @@ TEST(RenderedScripts, OperatingSystemAndProtocolForms) {
   const auto windowsPath = commands::PathGroup().initScript(onWindows);
   EXPECT_TRUE(contains(windowsPath, R"(sep: JSON.parse('"\\\\"'), delimiter: JSON.parse('";"'))"));
 
-  EXPECT_TRUE(contains(commands::WindowGroup().initScript(onLinux), R"(osName = JSON.parse('"linux"'))"));
-  EXPECT_TRUE(contains(commands::WindowGroup().initScript(onWindows), R"(osName = JSON.parse('"windows"'))"));
+  EXPECT_TRUE(
+      contains(commands::WindowGroup().initScript(onLinux), R"(osName = JSON.parse('"linux"'))"));
+  EXPECT_TRUE(contains(commands::WindowGroup().initScript(onWindows),
+                       R"(osName = JSON.parse('"windows"'))"));
 }
 
 TEST(RenderedScripts, UseTheNamesThePageReliesOn) {
@@ -161,7 +163,8 @@ TEST(RenderedScripts, UseTheNamesThePageReliesOn) {
   const auto events = commands::EventGroup().initScript(environment);
   EXPECT_TRUE(contains(events, contract::kEventInternals));
   EXPECT_TRUE(contains(events, contract::kListenersObject));
-  EXPECT_TRUE(contains(commands::WindowGroup().initScript(environment), contract::kDragRegionAttribute));
+  EXPECT_TRUE(
+      contains(commands::WindowGroup().initScript(environment), contract::kDragRegionAttribute));
   EXPECT_TRUE(contains(commands::PathGroup().initScript(environment), contract::kBridgeObject));
 }
 

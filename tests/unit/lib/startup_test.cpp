@@ -1,4 +1,3 @@
-#include "bridge/command_groups.h"
 #include "lib/startup.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bridge/command_groups.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
 #include "support/headless_app.h"
@@ -74,10 +74,10 @@ TEST_F(Startup, RegistersTheGroupsInTheirOrderWithExtrasBeforeTheChannelGroup) {
   });
   EXPECT_EQ(run(), 0);
   ASSERT_TRUE(core);
-  EXPECT_EQ(groupNames(*core),
-            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
-                                      "image", "menu", "test", "more",
-                                      std::string(contract::kChannelGroup)}));
+  EXPECT_EQ(
+      groupNames(*core),
+      (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image",
+                                "menu", "test", "more", std::string(contract::kChannelGroup)}));
   // Extras come before the shared state; the main thread is recorded only after the channel group.
   EXPECT_EQ(seen, (std::vector<std::string>{"test before state", "more before state"}));
 }

@@ -82,8 +82,8 @@ TEST(OperatingSystem, NewThreadHasTheStackAndNameAskedForAndIsJoined) {
 
 TEST(OperatingSystem, NewThreadRefusesAnImpossibleStack) {
   bool ran = false;
-  EXPECT_FALSE(systemOperatingSystem().runOnNewThread(SIZE_MAX / 2, "tesvine-probe",
-                                                      [&] { ran = true; }));
+  EXPECT_FALSE(
+      systemOperatingSystem().runOnNewThread(SIZE_MAX / 2, "tesvine-probe", [&] { ran = true; }));
   EXPECT_FALSE(ran);
 }
 

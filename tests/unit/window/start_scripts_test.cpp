@@ -1,8 +1,8 @@
-#include "bridge/command_groups.h"
 #include "window/start_scripts.h"
 
 #include <gtest/gtest.h>
 
+#include "bridge/command_groups.h"
 #include "bridge/page_scripts.h"
 #include "commands/builtin_groups.h"
 #include "commands/event/event_group.h"
@@ -25,11 +25,12 @@ class StartScripts : public ::testing::Test {
     for (auto& group : commands::makeBuiltInGroups()) {
       ASSERT_TRUE(bridge::registerCommandGroup(*app.core, std::move(group)));
     }
-    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
-        std::make_shared<testing::NamedGroup>("first-extra", "firstExtra();")));
-    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, std::make_shared<testing::NamedGroup>("silent")));
-    ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
-        std::make_shared<testing::NamedGroup>("second-extra", "secondExtra();")));
+    ASSERT_TRUE(bridge::registerCommandGroup(
+        *app.core, std::make_shared<testing::NamedGroup>("first-extra", "firstExtra();")));
+    ASSERT_TRUE(
+        bridge::registerCommandGroup(*app.core, std::make_shared<testing::NamedGroup>("silent")));
+    ASSERT_TRUE(bridge::registerCommandGroup(
+        *app.core, std::make_shared<testing::NamedGroup>("second-extra", "secondExtra();")));
   }
 
   // What the bridge renders for these labels, in the order documents must receive it.

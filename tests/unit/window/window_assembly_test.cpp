@@ -1,8 +1,8 @@
-#include "bridge/command_groups.h"
 #include "window/window_assembly.h"
 
 #include <gtest/gtest.h>
 
+#include "bridge/command_groups.h"
 #include "support/headless_app.h"
 
 namespace tesvine::window {
@@ -194,10 +194,10 @@ class NavigationJudge : public testing::NamedGroup {
 
 TEST_F(WindowAssembly, NavigationAsksEachGroupInOrderUntilOneRefuses) {
   std::vector<std::string> asked;
-  ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
-      std::make_shared<NavigationJudge>("first", "https://refused.example/", asked)));
-  ASSERT_TRUE(bridge::registerCommandGroup(*app.core, 
-      std::make_shared<NavigationJudge>("second", "https://blocked.example/", asked)));
+  ASSERT_TRUE(bridge::registerCommandGroup(
+      *app.core, std::make_shared<NavigationJudge>("first", "https://refused.example/", asked)));
+  ASSERT_TRUE(bridge::registerCommandGroup(
+      *app.core, std::make_shared<NavigationJudge>("second", "https://blocked.example/", asked)));
   ASSERT_TRUE(createWindowWithWebView(*app.core, builtInWindow()));
 
   EXPECT_TRUE(app.platform.navigate("main", "https://fine.example/"));
