@@ -1,0 +1,61 @@
+#include "commands/event/event_scripts.h"
+
+#include "bridge/json_text.h"
+#include "bridge/page_contract.h"
+#include "bridge/page_scripts.h"
+#include "bridge/result_script.h"
+
+namespace tesvine::commands::event {
+namespace {
+
+// A checked name holds no quote, backslash or line terminator, so it can sit between single
+// quotes as it is.
+std::string quoted(const EventName& event) {
+  return "'" + event.text() + "'";
+}
+
+std::string global(std::string_view name) {
+  return "window['" + std::string(name) + "']";
+}
+
+}  // namespace
+
+std::string registrationScript(const EventName& event, std::uint32_t listenerId,
+                               const EventTarget& target, std::uint32_t handlerId) {
+  const std::string registry = global(bridge::contract::kListenersObject);
+  const std::string name = quoted(event);
+  std::string script = "(function () {";
+  script += " if (" + registry + " === undefined) {";
+  script += " Object.defineProperty(window, '" + std::string(bridge::contract::kListenersObject) +
+            "', { value: Object.create(null) });";
+  script += " }";
+  script += " const listeners = " + registry + ";";
+  script += " if (listeners[" + name + "] === undefined) {";
+  script += " Object.defineProperty(listeners, " + name + ", { value: Object.create(null) });";
+  script += " }";
+  script += " Object.defineProperty(listeners[" + name + "], '" + std::to_string(listenerId) +
+            "', { value: { target: " +
+            bridge::jsonParseExpression(bridge::dumpJson(eventTargetToJson(target))) +
+            ", handlerId: " + std::to_string(handlerId) + " }, configurable: true });";
+  script += " })()";
+  return script;
+}
+
+std::string deliveryScript(const EventName& event, std::string_view payloadJson,
+                           std::span<const std::uint32_t> listenerIds) {
+  std::string ids = "[";
+  for (std::size_t i = 0; i < listenerIds.size(); ++i) {
+    if (i > 0) ids += ",";
+    ids += std::to_string(listenerIds[i]);
+  }
+  ids += "]";
+
+  std::string script = "(function () { const deliver = ";
+  script += global(bridge::contract::kListenersFunction);
+  script += "; if (deliver) deliver({ event: " + quoted(event) + ", payload: ";
+  script += bridge::jsonArgument(payloadJson);
+  script += " }, " + ids + ") })()";
+  return script;
+}
+
+}  // namespace tesvine::commands::event
