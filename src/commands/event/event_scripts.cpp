@@ -1,8 +1,8 @@
 #include "commands/event/event_scripts.h"
 
 #include "bridge/json_text.h"
-#include "bridge/page_contract.h"
-#include "bridge/page_scripts.h"
+#include "context/page_contract.h"
+#include "bridge/script_rendering.h"
 #include "bridge/result_script.h"
 
 namespace tesvine::commands::event {
@@ -22,11 +22,11 @@ std::string global(std::string_view name) {
 
 std::string registrationScript(const EventName& event, std::uint32_t listenerId,
                                const EventTarget& target, std::uint32_t handlerId) {
-  const std::string registry = global(bridge::contract::kListenersObject);
+  const std::string registry = global(contract::kListenersObject);
   const std::string name = quoted(event);
   std::string script = "(function () {";
   script += " if (" + registry + " === undefined) {";
-  script += " Object.defineProperty(window, '" + std::string(bridge::contract::kListenersObject) +
+  script += " Object.defineProperty(window, '" + std::string(contract::kListenersObject) +
             "', { value: Object.create(null) });";
   script += " }";
   script += " const listeners = " + registry + ";";
@@ -51,7 +51,7 @@ std::string deliveryScript(const EventName& event, std::string_view payloadJson,
   ids += "]";
 
   std::string script = "(function () { const deliver = ";
-  script += global(bridge::contract::kListenersFunction);
+  script += global(contract::kListenersFunction);
   script += "; if (deliver) deliver({ event: " + quoted(event) + ", payload: ";
   script += bridge::jsonArgument(payloadJson);
   script += " }, " + ids + ") })()";
