@@ -12,9 +12,8 @@ GtkEventLoop::GtkEventLoop()
 std::deque<GtkEventLoop::Task> GtkEventLoop::endLocked() {
   state_ = State::Ended;
   if (wake_) {
-    g_source_destroy(wake_);
-    g_source_unref(wake_);
-    wake_ = nullptr;
+    g_source_destroy(wake_.get());
+    wake_.reset();
   }
   std::deque<Task> dropped;
   dropped.swap(queue_);
@@ -28,7 +27,6 @@ GtkEventLoop::~GtkEventLoop() {
     dropped = endLocked();
   }
   dropped.clear();  // outside the lock: a task's destructor may try to post
-  g_main_loop_unref(loop_);
 }
 
 int GtkEventLoop::run(Task ready) {
@@ -39,7 +37,7 @@ int GtkEventLoop::run(Task ready) {
     queue_.push_front(std::move(ready));
     scheduleWakeLocked();
   }
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
 
   std::deque<Task> dropped;
   int code = 0;
@@ -74,7 +72,7 @@ void GtkEventLoop::exit(int code) {
     exitOrdered_ = true;
     exitCode_ = code;
   }
-  g_main_loop_quit(loop_);  // thread-safe; wakes the context
+  g_main_loop_quit(loop_.get());  // thread-safe; wakes the context
 }
 
 void GtkEventLoop::fail(std::exception_ptr failure) noexcept {
@@ -83,18 +81,19 @@ void GtkEventLoop::fail(std::exception_ptr failure) noexcept {
     if (!failure_) failure_ = std::move(failure);
     exitOrdered_ = true;
   }
-  g_main_loop_quit(loop_);
+  g_main_loop_quit(loop_.get());
 }
 
 void GtkEventLoop::scheduleWakeLocked() {
   if (wake_ || queue_.empty()) return;
-  wake_ = g_idle_source_new();
+  wake_.reset(g_idle_source_new());
+  GSource* wake = wake_.get();
   // Default priority: posted work interleaves with window-system events instead of waiting
   // until the toolkit is idle.
-  g_source_set_priority(wake_, G_PRIORITY_DEFAULT);
-  g_source_set_callback(wake_, &GtkEventLoop::onWake, this, nullptr);
-  g_source_set_static_name(wake_, "tesvine posted tasks");
-  g_source_attach(wake_, context_);
+  g_source_set_priority(wake, G_PRIORITY_DEFAULT);
+  g_source_set_callback(wake, &GtkEventLoop::onWake, this, nullptr);
+  g_source_set_static_name(wake, "tesvine posted tasks");
+  g_source_attach(wake, context_);
 }
 
 gboolean GtkEventLoop::onWake(gpointer self) {
@@ -111,8 +110,7 @@ void GtkEventLoop::drain() {
   std::deque<Task> batch;
   {
     std::lock_guard lock(mutex_);
-    g_source_unref(wake_);  // the source removes itself after this callback
-    wake_ = nullptr;
+    wake_.reset();  // the source removes itself after this callback
     batch.swap(queue_);
   }
   while (!batch.empty()) {
@@ -121,7 +119,7 @@ void GtkEventLoop::drain() {
     if (task) guard(task);
     if (exitOrdered()) {
       // Also covers an exit ordered before run(): the quit then comes after `ready`.
-      g_main_loop_quit(loop_);
+      g_main_loop_quit(loop_.get());
       break;
     }
   }

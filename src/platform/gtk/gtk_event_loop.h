@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/event_loop.h"
+#include "platform/gtk/glib_ownership.h"
 
 namespace tesvine::platform::gtk {
 
@@ -51,11 +52,11 @@ class GtkEventLoop final : public EventLoop {
 
   const std::thread::id mainThread_;
   GMainContext* const context_;
-  GMainLoop* const loop_;
+  const GOwned<GMainLoop> loop_;
 
   mutable std::mutex mutex_;
   std::deque<Task> queue_;
-  GSource* wake_ = nullptr;  // attached while the queue has work
+  GOwned<GSource> wake_;  // attached while the queue has work
   State state_ = State::NotStarted;
   bool exitOrdered_ = false;
   int exitCode_ = 0;

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "platform/gtk/file_drop_guard.h"
-#include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_native_window.h"
 #include "platform/gtk/web_context_store.h"
@@ -56,6 +57,8 @@ class GtkNativeWebView final : public NativeWebView {
   GObjectRef<WebKitWebContext> context_;
   GObjectRef<WebKitUserContentManager> content_;
   WebKitWebView* view_ = nullptr;  // owned by its window; null once destroyed
+  SignalConnections contentSignals_;
+  SignalConnections viewSignals_;
   std::unique_ptr<FileDropGuard> dropGuard_;
   std::unique_ptr<ZoomLock> zoomLock_;
 };

@@ -24,11 +24,11 @@ void applyBackground(GtkWidget* window, const Rgba& colour) {
   std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.4f); }",
                 unsigned{colour.red}, unsigned{colour.green}, unsigned{colour.blue},
                 colour.alpha / 255.0);
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+  auto provider = GObjectRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 }  // namespace
@@ -59,10 +59,8 @@ GtkNativeWindow::GtkNativeWindow(GtkEventLoop& loop, SystemTheme& theme, WindowE
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   if (themeSubscription_) systemTheme_.unsubscribe(themeSubscription_);
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(GTK_WIDGET(window_));
-  }
+  windowSignals_.disconnect();
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void GtkNativeWindow::configure(const WindowDescription& description) {
@@ -137,14 +135,15 @@ void GtkNativeWindow::configure(const WindowDescription& description) {
 
 void GtkNativeWindow::connectSignals() {
   GtkWidget* widget = GTK_WIDGET(window_);
-  g_signal_connect(widget, "realize", G_CALLBACK(&GtkNativeWindow::onRealize), this);
-  g_signal_connect(widget, "configure-event", G_CALLBACK(&GtkNativeWindow::onConfigure), this);
-  g_signal_connect(widget, "notify::is-active", G_CALLBACK(&GtkNativeWindow::onActiveChanged),
-                   this);
-  g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(&GtkNativeWindow::onScaleChanged),
-                   this);
-  g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::onDelete), this);
-  g_signal_connect(widget, "destroy", G_CALLBACK(&GtkNativeWindow::onDestroy), this);
+  SignalConnections& signals = windowSignals_;
+  signals.connect<signal::Realize>(widget, &GtkNativeWindow::onRealize, this);
+  signals.connect<signal::ConfigureEvent>(widget, &GtkNativeWindow::onConfigure, this);
+  signals.connect<signal::Notify>(G_OBJECT(widget), "is-active", &GtkNativeWindow::onActiveChanged,
+                                  this);
+  signals.connect<signal::Notify>(G_OBJECT(widget), "scale-factor",
+                                  &GtkNativeWindow::onScaleChanged, this);
+  signals.connect<signal::DeleteEvent>(widget, &GtkNativeWindow::onDelete, this);
+  signals.connect<signal::Destroy>(widget, &GtkNativeWindow::onDestroy, this);
   if (!fixedTheme_) {
     themeSubscription_ =
         systemTheme_.subscribe([this](Theme system) { followSystemTheme(system); });
@@ -290,9 +289,9 @@ gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return close ? FALSE : TRUE;
 }
 
-void GtkNativeWindow::onDestroy(GtkWidget* widget, gpointer data) {
+void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
-  g_signal_handlers_disconnect_by_data(widget, self);
+  self->windowSignals_.disconnect();
   self->window_ = nullptr;
   // The listener may drop this object: nothing of it is touched afterwards.
   std::function<void()> destroyed = std::move(self->events_.destroyed);

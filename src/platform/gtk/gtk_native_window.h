@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/system_theme.h"
 #include "platform/native_window.h"
@@ -58,6 +59,7 @@ class GtkNativeWindow final : public NativeWindow {
   SystemTheme& systemTheme_;
   WindowEvents events_;
   GtkWindow* window_ = nullptr;
+  SignalConnections windowSignals_;
   // Cleared when this object dies, so a handler that called out can tell whether to go on.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
