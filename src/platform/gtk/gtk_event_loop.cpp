@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_event_loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tesvine::platform::gtk {
 
 GtkEventLoop::GtkEventLoop()
@@ -21,6 +24,7 @@ std::deque<GtkEventLoop::Task> GtkEventLoop::endLocked() {
 }
 
 GtkEventLoop::~GtkEventLoop() {
+  assertMainThread();
   std::deque<Task> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -29,7 +33,13 @@ GtkEventLoop::~GtkEventLoop() {
   dropped.clear();  // outside the lock: a task's destructor may try to post
 }
 
+void GtkEventLoop::offMainThread(const std::source_location& caller) {
+  std::fprintf(stderr, "tesvine: %s called off the main thread\n", caller.function_name());
+  std::abort();
+}
+
 int GtkEventLoop::run(Task ready) {
+  assertMainThread();
   {
     std::lock_guard lock(mutex_);
     if (state_ != State::NotStarted) return exitCode_;

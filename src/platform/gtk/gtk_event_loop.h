@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <source_location>
 #include <thread>
 #include <utility>
 
@@ -27,7 +28,19 @@ class GtkEventLoop final : public EventLoop {
   int run(Task ready) override;
   bool post(Task task) override;
   bool isMainThread() const override;
+  // Thread-safe, like post().
   void exit(int code) override;
+
+  // Called at the backend's entry points. GTK and the engine are single-threaded: a call
+  // from another thread corrupts their state and fails later, far from its cause, so debug
+  // builds stop at once and name the caller. Release builds compile it away.
+  void assertMainThread(std::source_location caller = std::source_location::current()) const {
+#ifndef NDEBUG
+    if (!isMainThread()) offMainThread(caller);
+#else
+    (void)caller;
+#endif
+  }
 
   // Runs a handler called from the toolkit. An exception must not unwind through C frames:
   // it is kept, the loop ends, and run() rethrows it.
@@ -44,6 +57,7 @@ class GtkEventLoop final : public EventLoop {
  private:
   enum class State { NotStarted, Running, Ended };
 
+  [[noreturn]] static void offMainThread(const std::source_location& caller);
   static gboolean onWake(gpointer self);
   void drain();
   void scheduleWakeLocked();

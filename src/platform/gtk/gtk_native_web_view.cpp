@@ -37,6 +37,7 @@ GObjectRef<WebKitSettings> makeSettings(const WebViewSettings& wanted) {
 Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
     GtkEventLoop& loop, WebContextStore& contexts, GtkNativeWindow& window,
     const WebViewDescription& description, WebViewEvents events) {
+  loop.assertMainThread();
   GtkWindow* parent = window.widget();
   if (!parent) return Error{"failed to create webview: the window is gone"};
   if (gtk_bin_get_child(GTK_BIN(parent))) {
@@ -94,6 +95,7 @@ GtkNativeWebView::GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts
     : loop_(loop), contexts_(contexts), events_(std::move(events)) {}
 
 GtkNativeWebView::~GtkNativeWebView() {
+  loop_.assertMainThread();
   *alive_ = false;
   contentSignals_.disconnect();
   if (view_) {
@@ -134,17 +136,20 @@ int GtkNativeWebView::scale() const {
 }
 
 void GtkNativeWebView::evaluate(const std::string& script) {
+  loop_.assertMainThread();
   if (!view_) return;
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string GtkNativeWebView::url() const {
+  loop_.assertMainThread();
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return uri ? uri : "";
 }
 
 PhysicalPosition GtkNativeWebView::position() const {
+  loop_.assertMainThread();
   if (!view_) return {};
   GtkAllocation area;
   gtk_widget_get_allocation(GTK_WIDGET(view_), &area);
@@ -152,6 +157,7 @@ PhysicalPosition GtkNativeWebView::position() const {
 }
 
 PhysicalSize GtkNativeWebView::size() const {
+  loop_.assertMainThread();
   if (!view_) return {};
   GtkAllocation area;
   gtk_widget_get_allocation(GTK_WIDGET(view_), &area);

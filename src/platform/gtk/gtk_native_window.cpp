@@ -36,6 +36,7 @@ void applyBackground(GtkWidget* window, const Rgba& colour) {
 Result<std::unique_ptr<GtkNativeWindow>> GtkNativeWindow::create(
     GtkEventLoop& loop, SystemTheme& theme, const WindowDescription& description,
     WindowEvents events) {
+  loop.assertMainThread();
   std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(loop, theme, std::move(events)));
   window->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (!window->window_) return Error{"failed to create window"};
@@ -57,6 +58,7 @@ GtkNativeWindow::GtkNativeWindow(GtkEventLoop& loop, SystemTheme& theme, WindowE
     : loop_(loop), systemTheme_(theme), events_(std::move(events)) {}
 
 GtkNativeWindow::~GtkNativeWindow() {
+  loop_.assertMainThread();
   *alive_ = false;
   if (themeSubscription_) systemTheme_.unsubscribe(themeSubscription_);
   windowSignals_.disconnect();
@@ -175,12 +177,14 @@ void GtkNativeWindow::followSystemTheme(Theme system) {
 }
 
 std::string GtkNativeWindow::title() const {
+  loop_.assertMainThread();
   if (!window_) return {};
   const char* title = gtk_window_get_title(window_);
   return title ? title : "";
 }
 
 PhysicalPosition GtkNativeWindow::innerPosition() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastOuterPosition_;
   int x = 0;
@@ -190,6 +194,7 @@ PhysicalPosition GtkNativeWindow::innerPosition() const {
 }
 
 PhysicalPosition GtkNativeWindow::outerPosition() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastOuterPosition_;
   GdkRectangle frame;
@@ -198,12 +203,14 @@ PhysicalPosition GtkNativeWindow::outerPosition() const {
 }
 
 PhysicalSize GtkNativeWindow::innerSize() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastInnerSize_;
   return toPhysical(gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow), scale());
 }
 
 PhysicalSize GtkNativeWindow::outerSize() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastInnerSize_;
   GdkRectangle frame;
@@ -211,29 +218,40 @@ PhysicalSize GtkNativeWindow::outerSize() const {
   return toPhysical(frame.width, frame.height, scale());
 }
 
+Theme GtkNativeWindow::theme() const {
+  loop_.assertMainThread();
+  return theme_;
+}
+
 double GtkNativeWindow::scaleFactor() const {
+  loop_.assertMainThread();
   return scale();
 }
 
 bool GtkNativeWindow::isVisible() const {
+  loop_.assertMainThread();
   return window_ && gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
 bool GtkNativeWindow::isMaximized() const {
+  loop_.assertMainThread();
   return window_ && gtk_window_is_maximized(window_);
 }
 
 void GtkNativeWindow::setIcon(const RgbaImage& icon) {
+  loop_.assertMainThread();
   if (!window_) return;
   auto pixbuf = pixbufFromRgba(icon);
   if (pixbuf) gtk_window_set_icon(window_, pixbuf->get());
 }
 
 void GtkNativeWindow::hide() {
+  loop_.assertMainThread();
   if (window_) gtk_widget_hide(GTK_WIDGET(window_));
 }
 
 void GtkNativeWindow::destroy() {
+  loop_.assertMainThread();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 

@@ -30,14 +30,17 @@ class GtkNativeWindow final : public NativeWindow {
   double scaleFactor() const override;
   bool isVisible() const override;
   bool isMaximized() const override;
-  Theme theme() const override { return theme_; }
+  Theme theme() const override;
 
   void setIcon(const RgbaImage& icon) override;
   void hide() override;
   void destroy() override;
 
   // The toolkit window; null once it has been destroyed.
-  GtkWindow* widget() const { return window_; }
+  GtkWindow* widget() const {
+    loop_.assertMainThread();
+    return window_;
+  }
 
  private:
   GtkNativeWindow(GtkEventLoop& loop, SystemTheme& theme, WindowEvents events);
