@@ -96,7 +96,6 @@ GtkNativeWebView::GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts
 
 GtkNativeWebView::~GtkNativeWebView() {
   loop_.assertMainThread();
-  *alive_ = false;
   contentSignals_.disconnect();
   if (view_) {
     WebKitWebView* view = view_;

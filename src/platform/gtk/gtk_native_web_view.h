@@ -52,7 +52,6 @@ class GtkNativeWebView final : public NativeWebView {
   GtkEventLoop& loop_;
   WebContextStore& contexts_;
   WebViewEvents events_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   GObjectRef<WebKitWebContext> context_;
   GObjectRef<WebKitUserContentManager> content_;

@@ -14,8 +14,6 @@ PhysicalSize scaledSize(const GdkRectangle& rect, int scale) {
           static_cast<std::uint32_t>(rect.height > 0 ? rect.height * scale : 0)};
 }
 
-}  // namespace
-
 MonitorInfo describeMonitor(GdkMonitor* monitor) {
   MonitorInfo info;
   int scale = gdk_monitor_get_scale_factor(monitor);
@@ -33,6 +31,8 @@ MonitorInfo describeMonitor(GdkMonitor* monitor) {
   info.scaleFactor = scale;
   return info;
 }
+
+}  // namespace
 
 std::vector<MonitorInfo> GtkScreens::monitors() const {
   loop_.assertMainThread();

@@ -29,6 +29,4 @@ class GtkScreens final : public Screens {
   mutable std::optional<FrameExtents> frame_;  // asked once: it does not change per run
 };
 
-MonitorInfo describeMonitor(GdkMonitor* monitor);
-
 }  // namespace tesvine::platform::gtk

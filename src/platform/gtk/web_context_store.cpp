@@ -18,12 +18,6 @@ GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& 
 
 }  // namespace
 
-WebContextStore::~WebContextStore() {
-  // Web contexts outlive this store when a web view still holds one; their scheme
-  // callbacks must then find nothing to route to.
-  routes_.clear();
-}
-
 Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
     const std::optional<std::filesystem::path>& profile, bool incognito,
     const std::vector<std::string>& schemes) {

@@ -23,7 +23,6 @@ class WebContextStore {
   using SchemeHandler = std::function<void(WebKitURISchemeRequest*)>;
 
   WebContextStore() = default;
-  ~WebContextStore();
   WebContextStore(const WebContextStore&) = delete;
   WebContextStore& operator=(const WebContextStore&) = delete;
 
