@@ -16,15 +16,12 @@ bool carriesUriList(GdkDragContext* context) {
 
 std::vector<std::string> localPaths(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
+  GOwned<char*> uris(gtk_selection_data_get_uris(data));
   if (!uris) return paths;
-  for (gchar** uri = uris; *uri; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
+  for (char** uri = uris.get(); *uri; ++uri) {
+    GOwned<char> path(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (path) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 
@@ -33,16 +30,16 @@ std::vector<std::string> localPaths(GtkSelectionData* data) {
 FileDropGuard::FileDropGuard(GtkEventLoop& loop, GtkWidget* view, Reporter report)
     : loop_(loop), view_(view), report_(std::move(report)) {
   // Connected before the engine's class handlers run, so stopping here hides the drag.
-  g_signal_connect(view_, "drag-motion", G_CALLBACK(&FileDropGuard::onMotion), this);
-  g_signal_connect(view_, "drag-leave", G_CALLBACK(&FileDropGuard::onLeave), this);
-  g_signal_connect(view_, "drag-drop", G_CALLBACK(&FileDropGuard::onDrop), this);
-  g_signal_connect(view_, "drag-data-received", G_CALLBACK(&FileDropGuard::onDataReceived), this);
+  signals_.connect<signal::DragMotion>(view_, &FileDropGuard::onMotion, this);
+  signals_.connect<signal::DragLeave>(view_, &FileDropGuard::onLeave, this);
+  signals_.connect<signal::DragDrop>(view_, &FileDropGuard::onDrop, this);
+  signals_.connect<signal::DragDataReceived>(view_, &FileDropGuard::onDataReceived, this);
 }
 
 FileDropGuard::~FileDropGuard() {
   *alive_ = false;
   cancelPendingLeave();
-  g_signal_handlers_disconnect_by_data(view_, this);
+  signals_.disconnect();
 }
 
 double FileDropGuard::physical(gint coordinate) const {
@@ -103,7 +100,7 @@ void FileDropGuard::onDataReceived(GtkWidget* widget, GdkDragContext* context, g
                                    GtkSelectionData* selection, guint, guint, gpointer data) {
   auto* self = static_cast<FileDropGuard*>(data);
   if (context != self->fetching_) return;  // the engine asked for this one
-  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  g_signal_stop_emission_by_name(widget, signal::DragDataReceived::kName);
   self->fetching_ = nullptr;
   if (context != self->drag_ || self->phase_ != Phase::Fetching) return;  // already over
 
@@ -154,7 +151,7 @@ void FileDropGuard::onLeave(GtkWidget* widget, GdkDragContext* context, guint, g
     if (context == self->drag_) self->reset();
     return;
   }
-  g_signal_stop_emission_by_name(widget, "drag-leave");
+  g_signal_stop_emission_by_name(widget, signal::DragLeave::kName);
   // Wait until the current event is handled: a drop may follow at once.
   if (!self->leaveSource_) {
     self->leaveSource_ =

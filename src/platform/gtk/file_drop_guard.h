@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/native_web_view.h"
 
@@ -48,6 +49,7 @@ class FileDropGuard {
   GtkEventLoop& loop_;
   GtkWidget* view_;
   Reporter report_;
+  SignalConnections signals_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   GdkDragContext* drag_ = nullptr;      // identity only: the drag being followed

@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_event_loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tesvine::platform::gtk {
 
 GtkEventLoop::GtkEventLoop()
@@ -12,9 +15,8 @@ GtkEventLoop::GtkEventLoop()
 std::deque<GtkEventLoop::Task> GtkEventLoop::endLocked() {
   state_ = State::Ended;
   if (wake_) {
-    g_source_destroy(wake_);
-    g_source_unref(wake_);
-    wake_ = nullptr;
+    g_source_destroy(wake_.get());
+    wake_.reset();
   }
   std::deque<Task> dropped;
   dropped.swap(queue_);
@@ -22,16 +24,22 @@ std::deque<GtkEventLoop::Task> GtkEventLoop::endLocked() {
 }
 
 GtkEventLoop::~GtkEventLoop() {
+  assertMainThread();
   std::deque<Task> dropped;
   {
     std::lock_guard lock(mutex_);
     dropped = endLocked();
   }
   dropped.clear();  // outside the lock: a task's destructor may try to post
-  g_main_loop_unref(loop_);
+}
+
+void GtkEventLoop::offMainThread(const std::source_location& caller) {
+  std::fprintf(stderr, "tesvine: %s called off the main thread\n", caller.function_name());
+  std::abort();
 }
 
 int GtkEventLoop::run(Task ready) {
+  assertMainThread();
   {
     std::lock_guard lock(mutex_);
     if (state_ != State::NotStarted) return exitCode_;
@@ -39,7 +47,7 @@ int GtkEventLoop::run(Task ready) {
     queue_.push_front(std::move(ready));
     scheduleWakeLocked();
   }
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
 
   std::deque<Task> dropped;
   int code = 0;
@@ -74,7 +82,7 @@ void GtkEventLoop::exit(int code) {
     exitOrdered_ = true;
     exitCode_ = code;
   }
-  g_main_loop_quit(loop_);  // thread-safe; wakes the context
+  g_main_loop_quit(loop_.get());  // thread-safe; wakes the context
 }
 
 void GtkEventLoop::fail(std::exception_ptr failure) noexcept {
@@ -83,18 +91,19 @@ void GtkEventLoop::fail(std::exception_ptr failure) noexcept {
     if (!failure_) failure_ = std::move(failure);
     exitOrdered_ = true;
   }
-  g_main_loop_quit(loop_);
+  g_main_loop_quit(loop_.get());
 }
 
 void GtkEventLoop::scheduleWakeLocked() {
   if (wake_ || queue_.empty()) return;
-  wake_ = g_idle_source_new();
+  wake_.reset(g_idle_source_new());
+  GSource* wake = wake_.get();
   // Default priority: posted work interleaves with window-system events instead of waiting
   // until the toolkit is idle.
-  g_source_set_priority(wake_, G_PRIORITY_DEFAULT);
-  g_source_set_callback(wake_, &GtkEventLoop::onWake, this, nullptr);
-  g_source_set_static_name(wake_, "tesvine posted tasks");
-  g_source_attach(wake_, context_);
+  g_source_set_priority(wake, G_PRIORITY_DEFAULT);
+  g_source_set_callback(wake, &GtkEventLoop::onWake, this, nullptr);
+  g_source_set_static_name(wake, "tesvine posted tasks");
+  g_source_attach(wake, context_);
 }
 
 gboolean GtkEventLoop::onWake(gpointer self) {
@@ -111,8 +120,7 @@ void GtkEventLoop::drain() {
   std::deque<Task> batch;
   {
     std::lock_guard lock(mutex_);
-    g_source_unref(wake_);  // the source removes itself after this callback
-    wake_ = nullptr;
+    wake_.reset();  // the source removes itself after this callback
     batch.swap(queue_);
   }
   while (!batch.empty()) {
@@ -121,7 +129,7 @@ void GtkEventLoop::drain() {
     if (task) guard(task);
     if (exitOrdered()) {
       // Also covers an exit ordered before run(): the quit then comes after `ready`.
-      g_main_loop_quit(loop_);
+      g_main_loop_quit(loop_.get());
       break;
     }
   }

@@ -5,10 +5,12 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <source_location>
 #include <thread>
 #include <utility>
 
 #include "platform/event_loop.h"
+#include "platform/gtk/glib_ownership.h"
 
 namespace tesvine::platform::gtk {
 
@@ -26,7 +28,19 @@ class GtkEventLoop final : public EventLoop {
   int run(Task ready) override;
   bool post(Task task) override;
   bool isMainThread() const override;
+  // Thread-safe, like post().
   void exit(int code) override;
+
+  // Called at the backend's entry points. GTK and the engine are single-threaded: a call
+  // from another thread corrupts their state and fails later, far from its cause, so debug
+  // builds stop at once and name the caller. Release builds compile it away.
+  void assertMainThread(std::source_location caller = std::source_location::current()) const {
+#ifndef NDEBUG
+    if (!isMainThread()) offMainThread(caller);
+#else
+    (void)caller;
+#endif
+  }
 
   // Runs a handler called from the toolkit. An exception must not unwind through C frames:
   // it is kept, the loop ends, and run() rethrows it.
@@ -43,6 +57,7 @@ class GtkEventLoop final : public EventLoop {
  private:
   enum class State { NotStarted, Running, Ended };
 
+  [[noreturn]] static void offMainThread(const std::source_location& caller);
   static gboolean onWake(gpointer self);
   void drain();
   void scheduleWakeLocked();
@@ -51,11 +66,11 @@ class GtkEventLoop final : public EventLoop {
 
   const std::thread::id mainThread_;
   GMainContext* const context_;
-  GMainLoop* const loop_;
+  const GOwned<GMainLoop> loop_;
 
   mutable std::mutex mutex_;
   std::deque<Task> queue_;
-  GSource* wake_ = nullptr;  // attached while the queue has work
+  GOwned<GSource> wake_;  // attached while the queue has work
   State state_ = State::NotStarted;
   bool exitOrdered_ = false;
   int exitCode_ = 0;

@@ -13,12 +13,11 @@ constexpr const char* kMessagePrimitive =
 constexpr const char* kMessageHandler = "ipc";
 
 void addScript(WebKitUserContentManager* content, const std::string& source, bool mainFrameOnly) {
-  WebKitUserScript* script = webkit_user_script_new(
+  GOwned<WebKitUserScript> script(webkit_user_script_new(
       source.c_str(),
       mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 GObjectRef<WebKitSettings> makeSettings(const WebViewSettings& wanted) {
@@ -38,6 +37,7 @@ GObjectRef<WebKitSettings> makeSettings(const WebViewSettings& wanted) {
 Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
     GtkEventLoop& loop, WebContextStore& contexts, GtkNativeWindow& window,
     const WebViewDescription& description, WebViewEvents events) {
+  loop.assertMainThread();
   GtkWindow* parent = window.widget();
   if (!parent) return Error{"failed to create webview: the window is gone"};
   if (gtk_bin_get_child(GTK_BIN(parent))) {
@@ -51,8 +51,8 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
   web->context_ = std::move(*context);
   web->content_ = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // Connect before registering, so no message slips by.
-  g_signal_connect(web->content_.get(), "script-message-received::ipc",
-                   G_CALLBACK(&GtkNativeWebView::onMessage), web.get());
+  web->contentSignals_.connect<signal::ScriptMessageReceived>(
+      web->content_.get(), kMessageHandler, &GtkNativeWebView::onMessage, web.get());
   webkit_user_content_manager_register_script_message_handler(web->content_.get(), kMessageHandler);
   web->addStartScripts(description.startScripts);
 
@@ -95,8 +95,8 @@ GtkNativeWebView::GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts
     : loop_(loop), contexts_(contexts), events_(std::move(events)) {}
 
 GtkNativeWebView::~GtkNativeWebView() {
-  *alive_ = false;
-  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  loop_.assertMainThread();
+  contentSignals_.disconnect();
   if (view_) {
     WebKitWebView* view = view_;
     forgetView();
@@ -109,7 +109,7 @@ void GtkNativeWebView::forgetView() {
   dropGuard_.reset();
   zoomLock_.reset();
   contexts_.unroute(view_);
-  g_signal_handlers_disconnect_by_data(view_, this);
+  viewSignals_.disconnect();
   view_ = nullptr;
 }
 
@@ -120,11 +120,12 @@ void GtkNativeWebView::addStartScripts(const std::vector<StartScript>& scripts) 
 }
 
 void GtkNativeWebView::connectSignals() {
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkNativeWebView::onDecidePolicy), this);
-  g_signal_connect(view_, "create", G_CALLBACK(&GtkNativeWebView::onCreate), this);
-  g_signal_connect(view_, "close", G_CALLBACK(&GtkNativeWebView::onClose), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkNativeWebView::onLoadChanged), this);
-  g_signal_connect(view_, "destroy", G_CALLBACK(&GtkNativeWebView::onViewDestroyed), this);
+  SignalConnections& signals = viewSignals_;
+  signals.connect<signal::DecidePolicy>(view_, &GtkNativeWebView::onDecidePolicy, this);
+  signals.connect<signal::Create>(view_, &GtkNativeWebView::onCreate, this);
+  signals.connect<signal::Close>(view_, &GtkNativeWebView::onClose, this);
+  signals.connect<signal::LoadChanged>(view_, &GtkNativeWebView::onLoadChanged, this);
+  signals.connect<signal::Destroy>(GTK_WIDGET(view_), &GtkNativeWebView::onViewDestroyed, this);
   contexts_.route(view_, [this](WebKitURISchemeRequest* request) { handleSchemeRequest(request); });
 }
 
@@ -134,17 +135,20 @@ int GtkNativeWebView::scale() const {
 }
 
 void GtkNativeWebView::evaluate(const std::string& script) {
+  loop_.assertMainThread();
   if (!view_) return;
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string GtkNativeWebView::url() const {
+  loop_.assertMainThread();
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return uri ? uri : "";
 }
 
 PhysicalPosition GtkNativeWebView::position() const {
+  loop_.assertMainThread();
   if (!view_) return {};
   GtkAllocation area;
   gtk_widget_get_allocation(GTK_WIDGET(view_), &area);
@@ -152,6 +156,7 @@ PhysicalPosition GtkNativeWebView::position() const {
 }
 
 PhysicalSize GtkNativeWebView::size() const {
+  loop_.assertMainThread();
   if (!view_) return {};
   GtkAllocation area;
   gtk_widget_get_allocation(GTK_WIDGET(view_), &area);
@@ -229,12 +234,11 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;  // the endpoint takes text only
   // As bytes: a text holding NUL characters must arrive whole, not cut short.
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  GOwned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
   if (!bytes) return;
   gsize length = 0;
-  const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+  const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
   std::string text(chars ? chars : "", chars ? length : 0);
-  g_bytes_unref(bytes);
   std::string documentUrl = self->url();
   self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
 }

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "platform/gtk/file_drop_guard.h"
-#include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_native_window.h"
 #include "platform/gtk/web_context_store.h"
@@ -51,11 +52,12 @@ class GtkNativeWebView final : public NativeWebView {
   GtkEventLoop& loop_;
   WebContextStore& contexts_;
   WebViewEvents events_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   GObjectRef<WebKitWebContext> context_;
   GObjectRef<WebKitUserContentManager> content_;
   WebKitWebView* view_ = nullptr;  // owned by its window; null once destroyed
+  SignalConnections contentSignals_;
+  SignalConnections viewSignals_;
   std::unique_ptr<FileDropGuard> dropGuard_;
   std::unique_ptr<ZoomLock> zoomLock_;
 };

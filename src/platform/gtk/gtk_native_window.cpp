@@ -24,11 +24,11 @@ void applyBackground(GtkWidget* window, const Rgba& colour) {
   std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.4f); }",
                 unsigned{colour.red}, unsigned{colour.green}, unsigned{colour.blue},
                 colour.alpha / 255.0);
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+  auto provider = GObjectRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 }  // namespace
@@ -36,6 +36,7 @@ void applyBackground(GtkWidget* window, const Rgba& colour) {
 Result<std::unique_ptr<GtkNativeWindow>> GtkNativeWindow::create(
     GtkEventLoop& loop, SystemTheme& theme, const WindowDescription& description,
     WindowEvents events) {
+  loop.assertMainThread();
   std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(loop, theme, std::move(events)));
   window->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (!window->window_) return Error{"failed to create window"};
@@ -57,12 +58,11 @@ GtkNativeWindow::GtkNativeWindow(GtkEventLoop& loop, SystemTheme& theme, WindowE
     : loop_(loop), systemTheme_(theme), events_(std::move(events)) {}
 
 GtkNativeWindow::~GtkNativeWindow() {
+  loop_.assertMainThread();
   *alive_ = false;
   if (themeSubscription_) systemTheme_.unsubscribe(themeSubscription_);
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(GTK_WIDGET(window_));
-  }
+  windowSignals_.disconnect();
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void GtkNativeWindow::configure(const WindowDescription& description) {
@@ -137,14 +137,15 @@ void GtkNativeWindow::configure(const WindowDescription& description) {
 
 void GtkNativeWindow::connectSignals() {
   GtkWidget* widget = GTK_WIDGET(window_);
-  g_signal_connect(widget, "realize", G_CALLBACK(&GtkNativeWindow::onRealize), this);
-  g_signal_connect(widget, "configure-event", G_CALLBACK(&GtkNativeWindow::onConfigure), this);
-  g_signal_connect(widget, "notify::is-active", G_CALLBACK(&GtkNativeWindow::onActiveChanged),
-                   this);
-  g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(&GtkNativeWindow::onScaleChanged),
-                   this);
-  g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::onDelete), this);
-  g_signal_connect(widget, "destroy", G_CALLBACK(&GtkNativeWindow::onDestroy), this);
+  SignalConnections& signals = windowSignals_;
+  signals.connect<signal::Realize>(widget, &GtkNativeWindow::onRealize, this);
+  signals.connect<signal::ConfigureEvent>(widget, &GtkNativeWindow::onConfigure, this);
+  signals.connect<signal::Notify>(G_OBJECT(widget), "is-active", &GtkNativeWindow::onActiveChanged,
+                                  this);
+  signals.connect<signal::Notify>(G_OBJECT(widget), "scale-factor",
+                                  &GtkNativeWindow::onScaleChanged, this);
+  signals.connect<signal::DeleteEvent>(widget, &GtkNativeWindow::onDelete, this);
+  signals.connect<signal::Destroy>(widget, &GtkNativeWindow::onDestroy, this);
   if (!fixedTheme_) {
     themeSubscription_ =
         systemTheme_.subscribe([this](Theme system) { followSystemTheme(system); });
@@ -176,12 +177,14 @@ void GtkNativeWindow::followSystemTheme(Theme system) {
 }
 
 std::string GtkNativeWindow::title() const {
+  loop_.assertMainThread();
   if (!window_) return {};
   const char* title = gtk_window_get_title(window_);
   return title ? title : "";
 }
 
 PhysicalPosition GtkNativeWindow::innerPosition() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastOuterPosition_;
   int x = 0;
@@ -191,6 +194,7 @@ PhysicalPosition GtkNativeWindow::innerPosition() const {
 }
 
 PhysicalPosition GtkNativeWindow::outerPosition() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastOuterPosition_;
   GdkRectangle frame;
@@ -199,12 +203,14 @@ PhysicalPosition GtkNativeWindow::outerPosition() const {
 }
 
 PhysicalSize GtkNativeWindow::innerSize() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastInnerSize_;
   return toPhysical(gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow), scale());
 }
 
 PhysicalSize GtkNativeWindow::outerSize() const {
+  loop_.assertMainThread();
   GdkWindow* gdkWindow = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   if (!gdkWindow) return lastInnerSize_;
   GdkRectangle frame;
@@ -212,29 +218,40 @@ PhysicalSize GtkNativeWindow::outerSize() const {
   return toPhysical(frame.width, frame.height, scale());
 }
 
+Theme GtkNativeWindow::theme() const {
+  loop_.assertMainThread();
+  return theme_;
+}
+
 double GtkNativeWindow::scaleFactor() const {
+  loop_.assertMainThread();
   return scale();
 }
 
 bool GtkNativeWindow::isVisible() const {
+  loop_.assertMainThread();
   return window_ && gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
 bool GtkNativeWindow::isMaximized() const {
+  loop_.assertMainThread();
   return window_ && gtk_window_is_maximized(window_);
 }
 
 void GtkNativeWindow::setIcon(const RgbaImage& icon) {
+  loop_.assertMainThread();
   if (!window_) return;
   auto pixbuf = pixbufFromRgba(icon);
   if (pixbuf) gtk_window_set_icon(window_, pixbuf->get());
 }
 
 void GtkNativeWindow::hide() {
+  loop_.assertMainThread();
   if (window_) gtk_widget_hide(GTK_WIDGET(window_));
 }
 
 void GtkNativeWindow::destroy() {
+  loop_.assertMainThread();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -290,9 +307,9 @@ gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return close ? FALSE : TRUE;
 }
 
-void GtkNativeWindow::onDestroy(GtkWidget* widget, gpointer data) {
+void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
-  g_signal_handlers_disconnect_by_data(widget, self);
+  self->windowSignals_.disconnect();
   self->window_ = nullptr;
   // The listener may drop this object: nothing of it is touched afterwards.
   std::function<void()> destroyed = std::move(self->events_.destroyed);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/system_theme.h"
 #include "platform/native_window.h"
@@ -29,14 +30,17 @@ class GtkNativeWindow final : public NativeWindow {
   double scaleFactor() const override;
   bool isVisible() const override;
   bool isMaximized() const override;
-  Theme theme() const override { return theme_; }
+  Theme theme() const override;
 
   void setIcon(const RgbaImage& icon) override;
   void hide() override;
   void destroy() override;
 
   // The toolkit window; null once it has been destroyed.
-  GtkWindow* widget() const { return window_; }
+  GtkWindow* widget() const {
+    loop_.assertMainThread();
+    return window_;
+  }
 
  private:
   GtkNativeWindow(GtkEventLoop& loop, SystemTheme& theme, WindowEvents events);
@@ -58,6 +62,7 @@ class GtkNativeWindow final : public NativeWindow {
   SystemTheme& systemTheme_;
   WindowEvents events_;
   GtkWindow* window_ = nullptr;
+  SignalConnections windowSignals_;
   // Cleared when this object dies, so a handler that called out can tell whether to go on.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

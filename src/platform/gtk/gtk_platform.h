@@ -38,7 +38,7 @@ class GtkPlatform final : public Platform {
 
   GtkEventLoop loop_;
   SystemTheme theme_;
-  GtkScreens screens_{theme_};
+  GtkScreens screens_{loop_, theme_};
   WebContextStore contexts_;
 };
 

@@ -14,8 +14,6 @@ PhysicalSize scaledSize(const GdkRectangle& rect, int scale) {
           static_cast<std::uint32_t>(rect.height > 0 ? rect.height * scale : 0)};
 }
 
-}  // namespace
-
 MonitorInfo describeMonitor(GdkMonitor* monitor) {
   MonitorInfo info;
   int scale = gdk_monitor_get_scale_factor(monitor);
@@ -34,7 +32,10 @@ MonitorInfo describeMonitor(GdkMonitor* monitor) {
   return info;
 }
 
+}  // namespace
+
 std::vector<MonitorInfo> GtkScreens::monitors() const {
+  loop_.assertMainThread();
   std::vector<MonitorInfo> result;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return result;
@@ -48,6 +49,7 @@ std::vector<MonitorInfo> GtkScreens::monitors() const {
 }
 
 std::optional<MonitorInfo> GtkScreens::primaryMonitor() const {
+  loop_.assertMainThread();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return std::nullopt;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -58,6 +60,7 @@ std::optional<MonitorInfo> GtkScreens::primaryMonitor() const {
 }
 
 std::optional<MonitorInfo> GtkScreens::monitorAt(PhysicalPosition point) const {
+  loop_.assertMainThread();
   for (const MonitorInfo& info : monitors()) {
     std::int64_t left = info.position.x;
     std::int64_t top = info.position.y;
@@ -70,6 +73,7 @@ std::optional<MonitorInfo> GtkScreens::monitorAt(PhysicalPosition point) const {
 }
 
 CursorPoint GtkScreens::cursorPosition() const {
+  loop_.assertMainThread();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return {};
   GdkSeat* seat = gdk_display_get_default_seat(display);
@@ -86,7 +90,13 @@ CursorPoint GtkScreens::cursorPosition() const {
   return {x * scale, y * scale};
 }
 
+Theme GtkScreens::systemTheme() const {
+  loop_.assertMainThread();
+  return theme_.current();
+}
+
 FrameExtents GtkScreens::decoratedFrame(double) const {
+  loop_.assertMainThread();
   // X11 window managers draw frames in device pixels whatever the monitor's scale.
   if (!frame_) frame_ = queryFrameExtents(gdk_display_get_default());
   return *frame_;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/system_theme.h"
 #include "platform/screens.h"
 
@@ -13,20 +14,19 @@ namespace tesvine::platform::gtk {
 // here is multiplied by the monitor's integer scale into physical pixels.
 class GtkScreens final : public Screens {
  public:
-  explicit GtkScreens(SystemTheme& theme) : theme_(theme) {}
+  GtkScreens(const GtkEventLoop& loop, SystemTheme& theme) : loop_(loop), theme_(theme) {}
 
   std::vector<MonitorInfo> monitors() const override;
   std::optional<MonitorInfo> primaryMonitor() const override;
   std::optional<MonitorInfo> monitorAt(PhysicalPosition point) const override;
   CursorPoint cursorPosition() const override;
-  Theme systemTheme() const override { return theme_.current(); }
+  Theme systemTheme() const override;
   FrameExtents decoratedFrame(double scaleFactor) const override;
 
  private:
+  const GtkEventLoop& loop_;
   SystemTheme& theme_;
   mutable std::optional<FrameExtents> frame_;  // asked once: it does not change per run
 };
-
-MonitorInfo describeMonitor(GdkMonitor* monitor);
 
 }  // namespace tesvine::platform::gtk

@@ -14,11 +14,10 @@ Result<GObjectRef<GdkPixbuf>> pixbufFromRgba(const RgbaImage& image) {
   if (image.width > INT_MAX / 4 || image.height > INT_MAX) {
     return Error{"invalid icon: the image is too large"};
   }
-  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                static_cast<int>(image.height), static_cast<int>(image.width * 4));
-  g_bytes_unref(bytes);
+  GOwned<GBytes> bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+      static_cast<int>(image.height), static_cast<int>(image.width * 4));
   if (!pixbuf) return Error{"invalid icon: the image could not be converted"};
   return GObjectRef<GdkPixbuf>::adopt(pixbuf);
 }

@@ -3,7 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "platform/geometry.h"
-#include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/glib_ownership.h"
 #include "support/result.h"
 
 namespace tesvine::platform::gtk {

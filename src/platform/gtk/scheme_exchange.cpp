@@ -25,9 +25,9 @@ std::vector<std::uint8_t> readAll(GInputStream* stream) {
 }
 
 void finishWithError(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "request not answered");
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  GOwned<GError> error(
+      g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "request not answered"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 }  // namespace
@@ -47,64 +47,61 @@ HttpRequest readSchemeRequest(WebKitURISchemeRequest* request) {
       result.headers.push_back({name, value ? value : ""});
     }
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    result.body = readAll(body);
-    g_object_unref(body);
+  if (auto body =
+          GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
+    result.body = readAll(body.get());
   }
   return result;
 }
 
 PendingSchemeRequest::PendingSchemeRequest(GtkEventLoop& loop, WebKitURISchemeRequest* request)
-    : loop_(loop), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+    : loop_(loop), request_(GObjectRef<WebKitURISchemeRequest>::retain(request)) {}
 
 PendingSchemeRequest::~PendingSchemeRequest() {
   if (!request_) return;
   if (loop_.isMainThread()) {
-    finishWithError(request_);
-    g_object_unref(request_);
+    finishWithError(request_.get());
     return;
   }
-  WebKitURISchemeRequest* request = request_;
+  // The task holds the reference as a plain pointer: were it refused, it is destroyed on
+  // this thread, and dropping an engine object off the main thread is not safe. When the
+  // loop has ended the process is on its way out; the request is then left alone.
+  WebKitURISchemeRequest* request = request_.release();
   bool posted = loop_.post([request] {
-    finishWithError(request);
-    g_object_unref(request);
+    auto owned = GObjectRef<WebKitURISchemeRequest>::adopt(request);
+    finishWithError(owned.get());
   });
-  // When the loop has ended the process is on its way out; the engine object is left alone
-  // rather than touched off the main thread.
   (void)posted;
 }
 
 void PendingSchemeRequest::answer(HttpResponse response) {
   if (!request_) return;
-  WebKitURISchemeRequest* request = request_;
-  request_ = nullptr;
+  GObjectRef<WebKitURISchemeRequest> request = std::move(request_);
 
   const gsize size = response.body.size();
-  GBytes* bytes = g_bytes_new(response.body.data(), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* answer =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  g_object_unref(stream);
+  GOwned<GBytes> bytes(g_bytes_new(response.body.data(), size));
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
 
   const int status = response.status >= 100 && response.status <= 999 ? response.status : 500;
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(status), nullptr);
+  GOwned<SoupMessageHeaders> headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   for (const HttpHeader& header : response.headers) {
     if (header.name.empty() || !isSafeHeaderText(header.name) || !isSafeHeaderText(header.value)) {
       continue;
     }
-    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+    soup_message_headers_append(headers.get(), header.name.c_str(), header.value.c_str());
   }
   // The engine forgets the content type once headers are set: it must travel in them.
   if (const std::string* type = findHeader(response.headers, "Content-Type")) {
-    if (isSafeHeaderText(*type)) webkit_uri_scheme_response_set_content_type(answer, type->c_str());
+    if (isSafeHeaderText(*type)) {
+      webkit_uri_scheme_response_set_content_type(answer.get(), type->c_str());
+    }
   }
-  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers.release());  // takes them
 
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
-  g_object_unref(request);
+  webkit_uri_scheme_request_finish_with_response(request.get(), answer.get());
 }
 
 HttpResponder makeResponder(GtkEventLoop& loop, WebKitURISchemeRequest* request) {

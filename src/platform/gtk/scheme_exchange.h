@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/gtk/glib_ownership.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/http.h"
 
@@ -29,7 +30,7 @@ class PendingSchemeRequest {
 
  private:
   GtkEventLoop& loop_;
-  WebKitURISchemeRequest* request_;  // owned reference; null once answered
+  GObjectRef<WebKitURISchemeRequest> request_;  // null once answered
 };
 
 // The responder handed to the core: callable from any thread, answers on the main thread.

@@ -3,10 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
-
-#include "platform/gtk/gobject_ref.h"
 
 namespace tesvine::platform::gtk {
 namespace {
@@ -19,22 +16,13 @@ constexpr const char* kColorSchemeKey = "color-scheme";
 SystemTheme::SystemTheme() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (!source) return;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
-  if (!schema) return;
-  if (g_settings_schema_has_key(schema, kColorSchemeKey)) {
-    settings_ = g_settings_new_full(schema, nullptr, nullptr);
-  }
-  g_settings_schema_unref(schema);
+  GOwned<GSettingsSchema> schema(g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE));
+  if (!schema || !g_settings_schema_has_key(schema.get(), kColorSchemeKey)) return;
+  settings_ = GObjectRef<GSettings>::adopt(g_settings_new_full(schema.get(), nullptr, nullptr));
   if (!settings_) return;
   theme_ = read();  // reading the key also makes GSettings report its changes
-  g_signal_connect(settings_, "changed::color-scheme", G_CALLBACK(&SystemTheme::onChanged), this);
-}
-
-SystemTheme::~SystemTheme() {
-  if (settings_) {
-    g_signal_handlers_disconnect_by_data(settings_, this);
-    g_object_unref(settings_);
-  }
+  signals_.connect<signal::SettingChanged>(settings_.get(), kColorSchemeKey,
+                                           &SystemTheme::onChanged, this);
 }
 
 int SystemTheme::subscribe(Listener listener) {
@@ -48,7 +36,7 @@ void SystemTheme::unsubscribe(int id) {
 }
 
 Theme SystemTheme::read() const {
-  std::unique_ptr<char, GFreeDeleter> value(g_settings_get_string(settings_, kColorSchemeKey));
+  GOwned<char> value(g_settings_get_string(settings_.get(), kColorSchemeKey));
   return value && std::strcmp(value.get(), "prefer-dark") == 0 ? Theme::Dark : Theme::Light;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "platform/geometry.h"
+#include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/glib_signals.h"
 
 namespace tesvine::platform::gtk {
 
@@ -17,7 +19,6 @@ class SystemTheme {
   using Listener = std::function<void(Theme)>;
 
   SystemTheme();
-  ~SystemTheme();
   SystemTheme(const SystemTheme&) = delete;
   SystemTheme& operator=(const SystemTheme&) = delete;
 
@@ -30,7 +31,8 @@ class SystemTheme {
   static void onChanged(GSettings* settings, const char* key, gpointer self);
   Theme read() const;
 
-  GSettings* settings_ = nullptr;
+  GObjectRef<GSettings> settings_;
+  SignalConnections signals_;
   Theme theme_ = Theme::Light;
   std::map<int, Listener> listeners_;
   int nextId_ = 1;

@@ -6,25 +6,17 @@ namespace {
 GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& profile) {
   const std::string data = profile.string();
   const std::string cache = (profile / "cache").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  auto manager = GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   const std::string cookies = (profile / "cookies.sqlite").string();
   webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  auto context = GObjectRef<WebKitWebContext>::adopt(
-      webkit_web_context_new_with_website_data_manager(manager));
-  g_object_unref(manager);
-  return context;
+  return GObjectRef<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
 }  // namespace
-
-WebContextStore::~WebContextStore() {
-  // Web contexts outlive this store when a web view still holds one; their scheme
-  // callbacks must then find nothing to route to.
-  routes_.clear();
-}
 
 Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
     const std::optional<std::filesystem::path>& profile, bool incognito,
@@ -77,9 +69,8 @@ void WebContextStore::onRequest(WebKitURISchemeRequest* request, gpointer data) 
   auto* store = static_cast<WebContextStore*>(data);
   auto found = store->routes_.find(webkit_uri_scheme_request_get_web_view(request));
   if (found == store->routes_.end()) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GOwned<GError> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   SchemeHandler handler = found->second;  // the handler may unroute its own view

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/glib_ownership.h"
 #include "support/result.h"
 
 namespace tesvine::platform::gtk {
@@ -23,7 +23,6 @@ class WebContextStore {
   using SchemeHandler = std::function<void(WebKitURISchemeRequest*)>;
 
   WebContextStore() = default;
-  ~WebContextStore();
   WebContextStore(const WebContextStore&) = delete;
   WebContextStore& operator=(const WebContextStore&) = delete;
 

@@ -26,13 +26,10 @@ bool isZoomKey(guint keyval) {
 
 ZoomLock::ZoomLock(WebKitWebView* view) : view_(view) {
   webkit_web_view_set_zoom_level(view_, 1.0);
-  g_signal_connect(view_, "key-press-event", G_CALLBACK(&ZoomLock::onKey), this);
-  g_signal_connect(view_, "scroll-event", G_CALLBACK(&ZoomLock::onScroll), this);
-  g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(&ZoomLock::onZoomChanged), this);
-}
-
-ZoomLock::~ZoomLock() {
-  g_signal_handlers_disconnect_by_data(view_, this);
+  GtkWidget* widget = GTK_WIDGET(view_);
+  signals_.connect<signal::KeyPressEvent>(widget, &ZoomLock::onKey, this);
+  signals_.connect<signal::ScrollEvent>(widget, &ZoomLock::onScroll, this);
+  signals_.connect<signal::Notify>(G_OBJECT(view_), "zoom-level", &ZoomLock::onZoomChanged, this);
 }
 
 gboolean ZoomLock::onKey(GtkWidget*, GdkEventKey* event, gpointer) {

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/glib_signals.h"
+
 namespace tesvine::platform::gtk {
 
 // Keeps the page at zoom 1.0: swallows Ctrl with +, -, 0 and Ctrl with the wheel, and puts
@@ -9,7 +11,6 @@ namespace tesvine::platform::gtk {
 class ZoomLock {
  public:
   explicit ZoomLock(WebKitWebView* view);
-  ~ZoomLock();
   ZoomLock(const ZoomLock&) = delete;
   ZoomLock& operator=(const ZoomLock&) = delete;
 
@@ -19,6 +20,7 @@ class ZoomLock {
   static void onZoomChanged(GObject* object, GParamSpec* spec, gpointer self);
 
   WebKitWebView* view_;
+  SignalConnections signals_;
 };
 
 }  // namespace tesvine::platform::gtk
