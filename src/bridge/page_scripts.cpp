@@ -28,6 +28,9 @@ struct Substitution {
   std::string value;
 };
 
+// The event type by which the page world's primitive hands a text to the bridge world.
+constexpr std::string_view kRelayEvent = "tesvine-ipc-relay";
+
 std::string render(std::string_view text, std::initializer_list<Substitution> substitutions) {
   std::string out(text);
   for (const auto& [placeholder, value] : substitutions) {
@@ -78,8 +81,22 @@ std::string renderBootstrapScript() {
 }
 
 std::string renderMessageSenderScript(const BridgeScriptOptions& options) {
+  const bool relayed = options.osName == "linux";
   return render(scriptText(embedded::script_message_sender),
-                {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)}});
+                {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
+                 {"__RENDER_key_in_posted_text__", relayed ? "false" : "true"}});
+}
+
+std::string renderMessageRelayScript() {
+  return render(scriptText(embedded::script_message_relay),
+                {{"__RENDER_relay_event__", parsedValue(kRelayEvent)}});
+}
+
+std::string renderIsolatedRelayScript(const BridgeScriptOptions& options) {
+  return render(scriptText(embedded::script_isolated_relay),
+                {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
+                 {"__RENDER_relay_event__", parsedValue(kRelayEvent)},
+                 {"__RENDER_message_handler__", parsedValue(kMessageHandler)}});
 }
 
 std::string renderMetadataScript(const BridgeScriptOptions& options) {
