@@ -4,13 +4,35 @@
 #include "page_scripts_data.h"
 
 namespace tesvine::bridge {
+namespace {
+
+// The event type by which the page world's primitive hands a text to the bridge world.
+constexpr std::string_view kRelayEvent = "tesvine-ipc-relay";
+
+}  // namespace
+
 std::string renderBootstrapScript() {
   return std::string(scriptText(embedded::script_bootstrap));
 }
 
 std::string renderMessageSenderScript(const BridgeScriptOptions& options) {
+  // Where the bridge world adds the key, the page world's text goes without it.
+  const bool relayed = options.osName == "linux";
   return renderTemplate(scriptText(embedded::script_message_sender),
-                        {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)}});
+                        {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
+                         {"__RENDER_key_in_posted_text__", relayed ? "false" : "true"}});
+}
+
+std::string renderMessageRelayScript() {
+  return renderTemplate(scriptText(embedded::script_message_relay),
+                        {{"__RENDER_relay_event__", parsedValue(kRelayEvent)}});
+}
+
+std::string renderIsolatedRelayScript(const BridgeScriptOptions& options) {
+  return renderTemplate(scriptText(embedded::script_isolated_relay),
+                        {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
+                         {"__RENDER_relay_event__", parsedValue(kRelayEvent)},
+                         {"__RENDER_message_handler__", parsedValue(kMessageHandler)}});
 }
 
 std::string renderMetadataScript(const BridgeScriptOptions& options) {

@@ -22,4 +22,19 @@ std::string renderMessageSenderScript(const BridgeScriptOptions& options);
 std::string renderMetadataScript(const BridgeScriptOptions& options);
 std::string renderBundleScript(const BridgeScriptOptions& options);
 
+// The engine on Linux does not tell which frame posted a message, so its message handler is
+// registered only in this script world, and only the top document gets a script there: page
+// script (in the main world) and child frames cannot post at all, and every posted text comes
+// from the top document.
+inline constexpr std::string_view kBridgeWorld = "tesvine-bridge";
+inline constexpr std::string_view kMessageHandler = "ipc";
+
+// The page world's message primitive `window.ipc` for such a backend: hands each text to the
+// bridge world. Inject it into the top frame before every other script.
+std::string renderMessageRelayScript();
+// The bridge world's script: adds the invoke key to each handed-over text and posts it to
+// the handler kMessageHandler. Inject it into kBridgeWorld of the top frame only, at
+// document start.
+std::string renderIsolatedRelayScript(const BridgeScriptOptions& options);
+
 }  // namespace tesvine::bridge

@@ -30,7 +30,7 @@ describe('page globals', () => {
       assert.equal(descriptor.configurable, false, name)
     }
     assert.deepEqual(Object.keys(bridge), ['plugins'])
-    for (const name of ['isTesvine', '__TESVINE_INTERNALS__',
+    for (const name of ['isTesvine', '__TESVINE_INTERNALS__', '__internal_unstable_listeners_object_id__',
       '__internal_unstable_listeners_function_id__', '__TESVINE_EVENT_PLUGIN_INTERNALS__']) {
       assert.equal(Object.getOwnPropertyDescriptor(window, name).configurable, false, name)
     }
@@ -120,6 +120,40 @@ describe('callbacks', () => {
     const page = createPage()
     page.run('crypto.getRandomValues = (a) => { a[0] = 4294967295; return a }')
     assert.equal(page.bridge.transformCallback(() => {}), 4294967295)
+  })
+
+  test('the page cannot write through the callbacks member', () => {
+    const page = createPage()
+    const { bridge } = page
+    const seen = []
+    page.window.seen = seen
+    const id = bridge.transformCallback((data) => seen.push(data))
+    const table = '__TESVINE_INTERNALS__.callbacks'
+    const attempts = [
+      `${table}[${id}] = () => seen.push('swapped')`,
+      `${table}[77] = () => seen.push('planted')`,
+      `delete ${table}[${id}]`,
+      `Object.defineProperty(${table}, 77, { value: () => seen.push('planted') })`,
+      `Object.setPrototypeOf(${table}, { 77: () => seen.push('inherited') })`,
+      `Object.preventExtensions(${table})`,
+      `Object.freeze(${table})`
+    ]
+    for (const attempt of attempts) {
+      assert.throws(() => page.run(`'use strict'; ${attempt}`), typeError, attempt)
+      page.run(`try { ${attempt} } catch (error) {}`)
+    }
+
+    bridge.runCallback(id, 'kept')
+    bridge.runCallback(77, 'lost')
+    assert.deepEqual(seen, ['kept'])
+    assert.equal(page.warnings.length, 1, 'the planted identifier is unknown')
+
+    // The view still reads through to the table the bridge keeps changing.
+    const once = bridge.transformCallback(() => 'ran', true)
+    assert.equal(typeof bridge.callbacks[once], 'function')
+    assert.deepEqual(Object.keys(bridge.callbacks), [String(id), String(once)])
+    assert.equal(bridge.runCallback(once), 'ran')
+    assert.deepEqual(Object.keys(bridge.callbacks), [String(id)])
   })
 
   test('running a missing callback writes one warning naming it and does nothing else', () => {
@@ -239,6 +273,21 @@ describe('events', () => {
     deliver([4, 9])
     assert.deepEqual(seen.map(([name]) => name), ['second'])
     assert.equal(page.warnings.length, 1, 'the removed callback is reported once per delivery')
+  })
+
+  test('the listener registry exists from the start and cannot be replaced', () => {
+    const { page, seen, deliver } = pageWithListeners()
+    const registry = page.window.__internal_unstable_listeners_object_id__
+    assert.equal(Object.getPrototypeOf(registry), null)
+    for (const attempt of [
+      'window.__internal_unstable_listeners_object_id__ = Object.create(null)',
+      "Object.defineProperty(window, '__internal_unstable_listeners_object_id__', { value: {} })"
+    ]) {
+      assert.throws(() => page.run(`'use strict'; ${attempt}`), typeError, attempt)
+    }
+    assert.equal(page.window.__internal_unstable_listeners_object_id__, registry)
+    deliver([4])
+    assert.deepEqual(seen.map(([name]) => name), ['first'])
   })
 
   test('a throwing listener does not keep the others from the event', () => {

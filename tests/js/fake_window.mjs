@@ -2,7 +2,8 @@
 // use, each recording what the scripts do with it.
 import vm from 'node:vm'
 
-import { renderScripts } from './render.mjs'
+import { createDom } from './fake_dom.mjs'
+import { renderRelayScripts, renderScripts } from './render.mjs'
 
 function fakeResponse({ status, contentType, body = '', failRead = false }) {
   const headers = new Map()
@@ -19,8 +20,12 @@ function fakeResponse({ status, contentType, body = '', failRead = false }) {
 
 // Options: those of renderScripts, plus `withIpc` (default true) and `beforeBundle`, code
 // run in the page between the message sender and the bundle.
+//
+// `withIpc` gives the page the message primitive `window.ipc` of its operating system: on
+// Linux the relay to the bridge's own script world (a second realm whose message handler
+// records into `posted`), elsewhere a primitive that records straight into `posted`.
 export function createPage(options = {}) {
-  const { withIpc = true, beforeBundle } = options
+  const { withIpc = true, beforeBundle, osName = 'linux' } = options
   const requests = []
   const posted = []
   const warnings = []
@@ -68,9 +73,16 @@ export function createPage(options = {}) {
       })
     })
   }
-  if (withIpc) window.ipc = Object.freeze({ postMessage: (text) => posted.push(text) })
-  window.document = {
-    addEventListener: (type, listener) => documentListeners.push({ type, listener })
+
+  const dom = createDom({ documentListeners, posted })
+  dom.installMain(run, window)
+  const relay = renderRelayScripts(options)
+  let isolated = null
+  if (withIpc && osName === 'linux') {
+    run(relay.primitive)
+    isolated = dom.createIsolatedWorld()
+  } else if (withIpc) {
+    window.ipc = Object.freeze({ postMessage: (text) => posted.push(text) })
   }
 
   const scripts = renderScripts(options)
@@ -78,11 +90,16 @@ export function createPage(options = {}) {
     if (index === 3 && beforeBundle) run(beforeBundle)
     run(text)
   })
+  if (isolated) isolated.run(relay.isolated)
 
   return {
     window,
     bridge: window.__TESVINE_INTERNALS__,
     run,
+    // The bridge world (Linux only): its realm, and its script as the host renders it.
+    isolated,
+    isolatedScript: relay.isolated,
+    listenerErrors: dom.listenerErrors,
     requests,
     posted,
     warnings,

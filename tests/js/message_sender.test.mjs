@@ -171,33 +171,128 @@ describe('falling back to the message endpoint', () => {
   })
 })
 
-describe('the invoke key', () => {
-  // Everything reachable from an object through own members, prototypes and source texts.
-  function reachableTexts(root) {
-    const seen = new Set()
-    const texts = []
-    const visit = (value, depth) => {
-      if (value === null || depth > 8) return
-      if (typeof value === 'string') return texts.push(value)
-      if (typeof value !== 'object' && typeof value !== 'function') return
-      if (seen.has(value)) return
-      seen.add(value)
-      if (typeof value === 'function') texts.push(Function.prototype.toString.call(value))
-      for (const name of Reflect.ownKeys(value)) {
-        const descriptor = Reflect.getOwnPropertyDescriptor(value, name)
-        for (const member of [descriptor.value, descriptor.get, descriptor.set]) visit(member, depth + 1)
-      }
-      visit(Reflect.getPrototypeOf(value), depth + 1)
+// Everything reachable from an object through own members, prototypes and source texts.
+function reachableTexts(root) {
+  const seen = new Set()
+  const texts = []
+  const visit = (value, depth) => {
+    if (value === null || depth > 8) return
+    if (typeof value === 'string') return texts.push(value)
+    if (typeof value !== 'object' && typeof value !== 'function') return
+    if (seen.has(value)) return
+    seen.add(value)
+    if (typeof value === 'function') texts.push(Function.prototype.toString.call(value))
+    for (const name of Reflect.ownKeys(value)) {
+      const descriptor = Reflect.getOwnPropertyDescriptor(value, name)
+      for (const member of [descriptor.value, descriptor.get, descriptor.set]) visit(member, depth + 1)
     }
-    visit(root, 0)
-    return texts
+    visit(Reflect.getPrototypeOf(value), depth + 1)
   }
+  visit(root, 0)
+  return texts
+}
+
+// A page that, once the bridge scripts ran, hooks everything a sender might be tempted to
+// use, and records in `spied` every value its hooks are handed (receivers and arguments).
+// `relayed` gets the texts it reads from the relay event (Linux) through the genuine getter.
+const hostilePage = `(() => {
+  const apply = Reflect.apply
+  const record = (...values) => { spied.push(values) }
+  const hook = (object, name) => {
+    const original = object[name]
+    Object.defineProperty(object, name, {
+      value: function (...args) { record(name, this, args); return apply(original, this, args) },
+      writable: true, configurable: true
+    })
+  }
+
+  hook(UserMessageHandler.prototype, 'postMessage')
+  for (const type of [Map, Uint8Array, ArrayBuffer, Object, Function]) {
+    Object.defineProperty(type, Symbol.hasInstance, { value (value) { record('hasInstance', value); return false } })
+  }
+  hook(JSON, 'stringify')
+  hook(JSON, 'parse')
+  for (const name of ['slice', 'toLowerCase', 'concat', 'trimStart', 'split', 'replace']) hook(String.prototype, name)
+  for (const name of ['call', 'apply', 'bind']) hook(Function.prototype, name)
+  for (const name of ['from', 'isArray']) hook(Array, name)
+  for (const name of ['fromEntries', 'keys', 'create', 'assign', 'defineProperty']) hook(Object, name)
+  hook(Map.prototype, 'entries')
+  hook(Map.prototype, Symbol.iterator)
+  hook(Object.getPrototypeOf(Uint8Array.prototype), Symbol.iterator)
+  hook(ArrayBuffer, 'isView')
+  hook(EventTarget.prototype, 'dispatchEvent')
+  hook(window, 'fetch')
+  hook(Promise, 'reject')
+  const genuineDetail = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get
+  window.CustomEvent = function (...args) { record('CustomEvent', args); return {} }
+  Object.defineProperty(CustomEvent.prototype, 'detail', { get () { record('detail', this); return '' } })
+  // ('get', 'set' and 'value' would also break the test realm's own property lookups.)
+  for (const name of ['__TESVINE_INVOKE_KEY__', 'Tesvine-Invoke-Key', 'toJSON', 'detail', 'headers',
+    'body', 'method', 'signal', 'options', 'cmd', 'callback', 'error', 'payload', 'bubbles',
+    'customProtocolIpcBlocked', 'length', '0', 'done']) {
+    Object.defineProperty(Object.prototype, name, {
+      get () { record('get', name, this); return undefined },
+      set (value) { record('set', name, this, value) },
+      configurable: true
+    })
+  }
+  document.addEventListener('tesvine-ipc-relay', (event) => {
+    record('listener', event)
+    relayed.push(apply(genuineDetail, event, []))
+  })
+})()`
+
+describe('the invoke key', () => {
+  test('stays hidden from a hostile page that forces the fallback', async () => {
+    for (const osName of ['linux', 'windows']) {
+      const page = createPage({ osName, invokeKey: key })
+      const spied = []
+      const relayed = []
+      Object.assign(page.window, { spied, relayed })
+      page.run(hostilePage)
+      page.run(`__TESVINE_INTERNALS__.invoke('plugin:menu|new', {
+        map: new Map([['a', new Map([['b', 1]])], ['__proto__', 2]]),
+        bytes: new Uint8Array([7, 8]),
+        buffer: new Uint8Array([9]).buffer,
+        channel: { __TESVINE_TO_IPC_KEY__: () => '__CHANNEL__:5' }
+      }, { headers: { 'X-Trace': 'abc' } })`)
+      assert.equal(page.requests.length, 1, `${osName}: the captured fetch made the request`)
+      assert.equal(page.requests[0].init.headers['Tesvine-Invoke-Key'], key)
+      page.requests[0].fail()
+      await settle()
+
+      // The host still gets the whole call, with the key.
+      assert.equal(page.posted.length, 1, osName)
+      const message = JSON.parse(page.posted[0])
+      assert.equal(message.__TESVINE_INVOKE_KEY__, key)
+      assert.deepEqual(message.payload, {
+        map: { a: { b: 1 }, ['__proto__']: 2 },
+        bytes: [7, 8],
+        buffer: [9],
+        channel: '__CHANNEL__:5'
+      })
+      assert.deepEqual(message.options, { headers: { 'X-Trace': 'abc' }, customProtocolIpcBlocked: true })
+
+      // The hooks were handed the page's own values, and nothing that holds the key.
+      const texts = reachableTexts(spied)
+      assert.ok(texts.some((text) => text.includes('__CHANNEL__:5')), 'the payload reached them')
+      assert.ok(texts.every((text) => !text.includes(key)), osName)
+      if (osName === 'linux') {
+        // What is handed to the bridge world is the page's own call, without the key.
+        assert.equal(relayed.length, 1)
+        assert.equal(JSON.parse(relayed[0]).cmd, 'plugin:menu|new')
+        assert.ok(!relayed[0].includes(key))
+      }
+      assert.deepEqual(page.listenerErrors, [])
+    }
+  })
 
   test('cannot be read from the bridge or the globals the scripts define', async () => {
     const page = createPage({ invokeKey: key })
     const { window } = page
     const roots = [window.__TESVINE_INTERNALS__, window.__TESVINE_EVENT_PLUGIN_INTERNALS__,
-      window.__internal_unstable_listeners_function_id__]
+      window.__internal_unstable_listeners_function_id__,
+      window.__internal_unstable_listeners_object_id__, window.ipc]
     const texts = roots.flatMap(reachableTexts)
     assert.ok(texts.some((text) => text.includes('function postMessage')), 'sources were visited')
     assert.ok(texts.every((text) => !text.includes(key)))

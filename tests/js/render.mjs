@@ -25,7 +25,10 @@ export function renderScripts({
   const windows = osName === 'windows'
   return [
     render('bootstrap'),
-    render('message_sender', { invoke_key: parsed(invokeKey) }),
+    render('message_sender', {
+      invoke_key: parsed(invokeKey),
+      key_in_posted_text: osName === 'linux' ? 'false' : 'true'
+    }),
     render('metadata', {
       window_label: JSON.stringify(windowLabel),
       webview_label: JSON.stringify(webviewLabel)
@@ -44,4 +47,19 @@ export function renderScripts({
     render('event_group', {}, groupDir('event')),
     render('window_group', { os_name: parsed(osName) }, groupDir('window'))
   ]
+}
+
+export const relayEvent = 'tesvine-ipc-relay'
+
+// Where the message handler lives only in the bridge's own script world (Linux): the main
+// world's message primitive, and the script of that world.
+export function renderRelayScripts({ invokeKey = 'k3y-0f-the+process!?' } = {}) {
+  return {
+    primitive: render('message_relay', { relay_event: parsed(relayEvent) }),
+    isolated: render('isolated_relay', {
+      invoke_key: parsed(invokeKey),
+      relay_event: parsed(relayEvent),
+      message_handler: parsed('ipc')
+    })
+  }
 }

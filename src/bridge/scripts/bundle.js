@@ -50,6 +50,22 @@
   // Identifier to wrapper. No prototype, so no identifier can name an inherited member.
   const callbacks = Object.create(null)
 
+  // What the page sees of the table: it reads through, but every write is refused, so the
+  // page cannot plant, swap or drop a callback that an answer of the host will run. Refusing
+  // prototype changes and preventExtensions keeps the private table's shape ours too.
+  const refuse = () => false
+  const callbacksView = new Proxy(
+    callbacks,
+    freeze({
+      __proto__: null,
+      set: refuse,
+      defineProperty: refuse,
+      deleteProperty: refuse,
+      setPrototypeOf: refuse,
+      preventExtensions: refuse
+    })
+  )
+
   function unregisterCallback(id) {
     delete callbacks[id]
   }
@@ -121,13 +137,17 @@
   defineFixed(bridge, 'transformCallback', transformCallback)
   defineFixed(bridge, 'unregisterCallback', unregisterCallback)
   defineFixed(bridge, 'runCallback', runCallback)
-  defineFixed(bridge, 'callbacks', callbacks)
+  defineFixed(bridge, 'callbacks', callbacksView)
   defineFixed(bridge, 'invoke', invoke)
+
+  // The page listener registry, which the host's listen fills in. It exists from the start
+  // and cannot be replaced, so deliveries always read the registry the host wrote to.
+  const listenerRegistry = Object.create(null)
+  defineFixed(window, '__internal_unstable_listeners_object_id__', listenerRegistry)
 
   // Runs the page callbacks of the listeners that matched one emission.
   function deliverEvent(eventData, ids) {
-    const registry = window.__internal_unstable_listeners_object_id__
-    const listeners = registry ? registry[eventData.event] : undefined
+    const listeners = listenerRegistry[eventData.event]
     if (!listeners) return
     for (let i = 0; i < ids.length; i += 1) {
       const record = listeners[ids[i]]

@@ -1,62 +1,125 @@
 // Sends one call message to the host: to the "ipc" scheme while that works, otherwise as a
-// text posted to the message endpoint.
+// text posted through the message primitive `window.ipc`.
 //
-// The invoke key lives only in this closure. Every global that could see it (fetch, JSON,
-// the object prototype) is captured or avoided before any page script runs, and every
-// object that carries it has no prototype, so a page that replaces globals or adds
-// accessors to Object.prototype still cannot observe it.
+// The invoke key lives only in this closure and is never put into an object that page code
+// can be handed. Everything the sender calls is captured here, before any page script runs,
+// so a page that later replaces globals, prototype methods, `Symbol.hasInstance` or adds
+// accessors to Object.prototype only ever sees its own values:
+// - page values are recognised by brand checks on captured built-in getters, never by
+//   `instanceof`;
+// - a posted text is the JSON text of the page's part of the call, and the key is joined to
+//   it as text afterwards (or, where the primitive relays to the bridge's own script world,
+//   added there and never present in this world at all);
+// - the request options and headers of a call have no prototype and go only to the captured
+//   fetch.
 ;(function () {
   'use strict'
 
   const invokeKey = __RENDER_invoke_key__
+  // False where `window.ipc` hands its text to a world that adds the key itself.
+  const keyInPostedText = __RENDER_key_in_posted_text__
 
   const bridge = window.__TESVINE_INTERNALS__
-  const initialIpc = window.ipc
-  const fetchFromHost = window.fetch.bind(window)
+  const callBound = Function.prototype.bind.bind(Function.prototype.call)
+  const bindTo = callBound(Function.prototype.bind)
+  const fetchFromHost = bindTo(window.fetch, window)
+  const messagePrimitive = window.ipc
+  const postText = messagePrimitive
+    ? bindTo(messagePrimitive.postMessage, messagePrimitive)
+    : undefined
   const stringify = JSON.stringify
   const createObject = Object.create
   const ownKeys = Object.keys
-  const fromEntries = Object.fromEntries
   const arrayFrom = Array.from
   const isArray = Array.isArray
   const isView = ArrayBuffer.isView
-  const ArrayBufferType = ArrayBuffer
-  const MapType = Map
-  const PromiseType = Promise
+  const getPrototypeOf = Object.getPrototypeOf
+  const getOwnPropertyDescriptor = Object.getOwnPropertyDescriptor
+  const rejected = bindTo(Promise.reject, Promise)
+  const TypeErrorType = TypeError
   const Uint8ArrayType = Uint8Array
+  const uint8ArrayFrom = bindTo(Uint8Array.from, Uint8Array)
+  const lowerCase = callBound(String.prototype.toLowerCase)
+  const textFrom = callBound(String.prototype.slice)
+
+  const getterOf = (prototype, name) => callBound(getOwnPropertyDescriptor(prototype, name).get)
+  const typedArrayPrototype = getPrototypeOf(Uint8Array.prototype)
+  const typedArrayName = getterOf(typedArrayPrototype, Symbol.toStringTag)
+  const typedArrayLength = getterOf(typedArrayPrototype, 'length')
+  const arrayBufferLength = getterOf(ArrayBuffer.prototype, 'byteLength')
+  const mapSize = getterOf(Map.prototype, 'size')
+  const mapEntries = callBound(Map.prototype.entries)
+  const mapIteratorNext = callBound(getPrototypeOf(new Map().entries()).next)
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
+  const keyPrefix = '{"__TESVINE_INVOKE_KEY__":' + stringify(invokeKey) + ','
 
   // Set for the rest of the document once the call endpoint failed.
   let useMessageEndpoint = false
+
+  // The getters throw for anything that is not of their own kind.
+  function isArrayBuffer(value) {
+    try {
+      arrayBufferLength(value)
+      return true
+    } catch (error) {
+      return false
+    }
+  }
+
+  function isMap(value) {
+    try {
+      mapSize(value)
+      return true
+    } catch (error) {
+      return false
+    }
+  }
+
+  // Element reads of a typed array and Array.from over a prototype-less array-like consult
+  // nothing the page can replace.
+  function bytesOf(view) {
+    const arrayLike = createObject(null)
+    arrayLike.length = typedArrayLength(view)
+    return arrayFrom(arrayLike, (unused, index) => view[index])
+  }
+
+  function objectOfEntries(map) {
+    const object = createObject(null)
+    const entries = mapEntries(map)
+    for (let step = mapIteratorNext(entries); !step.done; step = mapIteratorNext(entries)) {
+      object[step.value[0]] = step.value[1]
+    }
+    return object
+  }
 
   // JSON.stringify replacer: turns the page's special values into plain JSON.
   function toIpcValue(key, value) {
     if (typeof value !== 'object' || value === null) return value
     if (typeof value[serializationHook] === 'function') return value[serializationHook]()
-    if (value instanceof MapType) return fromEntries(value)
-    if (value instanceof Uint8ArrayType) return arrayFrom(value)
-    if (value instanceof ArrayBufferType) return arrayFrom(new Uint8ArrayType(value))
+    if (isMap(value)) return objectOfEntries(value)
+    if (typedArrayName(value) === 'Uint8Array') return bytesOf(value)
+    if (isArrayBuffer(value)) return bytesOf(new Uint8ArrayType(value))
     return value
   }
 
   function toBody(value) {
-    if (value instanceof ArrayBufferType || isView(value)) {
+    if (isArrayBuffer(value) || isView(value)) {
       return { body: value, contentType: 'application/octet-stream' }
     }
     // fetch would send a plain array as its comma-joined text, not as the bytes it holds.
     if (isArray(value)) {
-      return { body: Uint8ArrayType.from(value), contentType: 'application/octet-stream' }
+      return { body: uint8ArrayFrom(value), contentType: 'application/octet-stream' }
     }
     return { body: stringify(value, toIpcValue), contentType: 'application/json' }
   }
 
   // Header names compare without case, so a page header that differs only in case must go.
   function setHeader(headers, name, value) {
-    const lowerName = name.toLowerCase()
+    const lowerName = lowerCase(name)
     const names = ownKeys(headers)
     for (let i = 0; i < names.length; i += 1) {
-      if (names[i].toLowerCase() === lowerName) delete headers[names[i]]
+      if (lowerCase(names[i]) === lowerName) delete headers[names[i]]
     }
     headers[name] = value
   }
@@ -85,11 +148,8 @@
     return reading.then((data) => ({ ok, data }))
   }
 
-  function postToHost(text) {
-    ;(initialIpc || window.ipc).postMessage(text)
-  }
-
   function sendAsMessage(message) {
+    if (!postText) throw new TypeErrorType('[Tesvine] This document has no message primitive.')
     const options = createObject(null)
     if (message.options) {
       const names = ownKeys(message.options)
@@ -103,8 +163,9 @@
     fallback.error = message.error
     fallback.payload = message.payload
     fallback.options = options
-    fallback.__TESVINE_INVOKE_KEY__ = invokeKey
-    postToHost(stringify(fallback, toIpcValue))
+    // Never empty: `options` is always there, so the text is "{" + members + "}".
+    const text = stringify(fallback, toIpcValue)
+    postText(keyInPostedText ? keyPrefix + textFrom(text, 1) : text)
   }
 
   function sendToCallEndpoint(message) {
@@ -118,7 +179,7 @@
     try {
       request = fetchFromHost(bridge.convertFileSrc(message.cmd, 'ipc'), init)
     } catch (error) {
-      request = PromiseType.reject(error)
+      request = rejected(error)
     }
     request.then(readAnswer).then(
       (answer) => {

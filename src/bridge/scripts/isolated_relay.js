@@ -1,0 +1,51 @@
+// Runs in the bridge's own script world of the top document, the only place where the
+// host's message handler exists: page script lives in another world and child frames get
+// no copy of this script, so every text the host receives comes from the top document.
+//
+// It takes the texts that `window.ipc.postMessage` hands over as events, and adds the
+// invoke key, which exists in this world only as far as posted messages go. Objects and
+// functions here are out of the page's reach, so nothing below needs guarding against it.
+;(function () {
+  'use strict'
+
+  const invokeKey = __RENDER_invoke_key__
+  const relayEvent = __RENDER_relay_event__
+  const handlerName = __RENDER_message_handler__
+
+  const keyField = '__TESVINE_INVOKE_KEY__'
+  const handler = window.webkit.messageHandlers[handlerName]
+  const post = handler.postMessage.bind(handler)
+  const hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty)
+  const keyMember = JSON.stringify(keyField) + ':' + JSON.stringify(invokeKey)
+
+  // A text becomes a message only if it is one whole JSON object, so the key can only ever
+  // be a member of its own: never spliced into a string the page left open, where a parser
+  // error might quote it back to the page. A text that carries a key of its own is posted
+  // as it is, for the host to judge.
+  function relay(event) {
+    const text = event.detail
+    if (typeof text !== 'string') return
+    let value
+    try {
+      value = JSON.parse(text)
+    } catch (error) {
+      return
+    }
+    if (typeof value !== 'object' || value === null || Array.isArray(value)) return
+    if (hasOwn(value, keyField)) {
+      post(text)
+      return
+    }
+    // Parsing succeeded, so the text is JSON white space, "{", the members, "}".
+    const members = text.trimStart().slice(1)
+    post('{' + keyMember + (Object.keys(value).length === 0 ? '}' : ',' + members))
+  }
+
+  // document.open() clears the window's listeners and runs this script again in the same
+  // world; keeping one listener function for the world makes a second registration a no-op
+  // where they were not cleared.
+  if (!hasOwn(window, '__tesvineRelay')) {
+    Object.defineProperty(window, '__tesvineRelay', { value: relay })
+  }
+  window.addEventListener(relayEvent, window.__tesvineRelay, true)
+})()
