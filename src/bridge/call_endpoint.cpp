@@ -15,6 +15,7 @@ void serveCallEndpoint(AppCore& core, const std::string& webviewLabel,
   if (!core.webviewWindowLabel(webviewLabel)) {
     return respond(plainTextResponse(500, "failed to acquire webview reference"));
   }
+  if (request.bodyTooLarge) return respond(plainTextResponse(413, bodyTooLargeMessage()));
   auto call = parseCallRequest(std::move(request));
   if (!call) return respond(plainTextResponse(500, call.error()));
   dispatchCall(core, webviewLabel, std::move(call).value(),

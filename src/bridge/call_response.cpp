@@ -45,4 +45,9 @@ platform::HttpResponse callAnswerResponse(bridge::CallAnswer answer) {
   return response;
 }
 
+std::string bodyTooLargeMessage() {
+  return "the call body is larger than the limit of " + std::to_string(contract::kMaxIncomingBytes) +
+         " bytes";
+}
+
 }  // namespace tesvine::bridge

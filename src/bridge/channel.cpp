@@ -15,18 +15,21 @@ std::string indexed(std::string_view argument, std::optional<std::uint32_t> inde
 
 }  // namespace
 
-Channel::Channel(AppCore& core, std::string webviewLabel, std::uint32_t callback, bool indexed)
+Channel::Channel(AppCore& core, std::string webviewLabel, std::uint32_t callback, bool indexed,
+                 std::optional<std::uint64_t> document)
     : core_(core.weak_from_this()),
       webviewLabel_(std::move(webviewLabel)),
+      document_(document ? document : core.currentDocument(webviewLabel_)),
       callback_(callback),
       nextIndex_(indexed ? std::make_shared<std::atomic<std::uint32_t>>(0) : nullptr) {}
 
-Channel Channel::host(AppCore& core, std::string webviewLabel, std::uint32_t callback) {
-  return Channel(core, std::move(webviewLabel), callback, false);
+Channel Channel::host(AppCore& core, std::string webviewLabel, std::uint32_t callback,
+                      std::optional<std::uint64_t> document) {
+  return Channel(core, std::move(webviewLabel), callback, false, document);
 }
 
 Channel Channel::page(AppCore& core, std::string webviewLabel, std::uint32_t callback) {
-  return Channel(core, std::move(webviewLabel), callback, true);
+  return Channel(core, std::move(webviewLabel), callback, true, std::nullopt);
 }
 
 Status Channel::send(ChannelMessage message) const {
@@ -38,16 +41,20 @@ Status Channel::send(ChannelMessage message) const {
   if (const auto* json = std::get_if<std::string>(&message)) {
     // Never JSON.parse here: below the direct limit a literal is as fast.
     if (json->size() < kDirectJsonLimit) {
-      return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(*json, index)));
+      return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(*json, index)),
+                                  document_);
     }
   } else if (const auto& bytes = std::get<bridge::Bytes>(message);
              bytes.size() < kDirectBytesLimit) {
     const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
-    return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(buffer, index)));
+    return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(buffer, index)),
+                                document_);
   }
 
+  if (document_ && core->currentDocument(webviewLabel_) != document_) return okStatus();
   const std::uint32_t dataId = parkChannelMessage(*core, webviewLabel_, std::move(message));
-  Status sent = core->evaluateScript(webviewLabel_, channelFetchScript(dataId, callback_, index));
+  Status sent =
+      core->evaluateScript(webviewLabel_, channelFetchScript(dataId, callback_, index), document_);
   if (!sent) dropChannelMessage(*core, dataId);
   return sent;
 }

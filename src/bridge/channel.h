@@ -26,8 +26,10 @@ inline constexpr std::size_t kDirectBytesLimit = 1024;
 // the application alive: once it is gone, sending fails.
 class Channel {
  public:
-  // Answers one call of the message endpoint: the callback gets the message itself.
-  static Channel host(AppCore& core, std::string webviewLabel, std::uint32_t callback);
+  // Answers one call of the message endpoint: the callback gets the message itself. The
+  // call's document, when given, is the one the answer may reach.
+  static Channel host(AppCore& core, std::string webviewLabel, std::uint32_t callback,
+                      std::optional<std::uint64_t> document = std::nullopt);
   // A channel the page named in an argument: the callback gets {message, index}, the index
   // counting the channel's messages from 0 so that the page can restore their order (a
   // fetched message may arrive after a later direct one).
@@ -41,10 +43,13 @@ class Channel {
   Status send(ChannelMessage message) const;
 
  private:
-  Channel(AppCore& core, std::string webviewLabel, std::uint32_t callback, bool indexed);
+  Channel(AppCore& core, std::string webviewLabel, std::uint32_t callback, bool indexed,
+          std::optional<std::uint64_t> document);
 
   std::weak_ptr<AppCore> core_;
   std::string webviewLabel_;
+  // The document that made the channel; its messages never reach a later one.
+  std::optional<std::uint64_t> document_;
   std::uint32_t callback_;
   std::shared_ptr<std::atomic<std::uint32_t>> nextIndex_;  // page channels only
 };

@@ -42,6 +42,9 @@ Result<nlohmann::json> parsePageJson(std::string_view text) {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& failure) {
     return Error{failure.what()};
+  } catch (const std::bad_alloc&) {
+    // One page's oversized text is that call's failure, never the process's end.
+    return Error{"not enough memory to read the JSON text"};
   }
 }
 

@@ -16,6 +16,8 @@ namespace {
 struct ScriptAnswer {
   std::weak_ptr<AppCore> core;
   std::string webviewLabel;
+  // The posting document: an answer arriving after it was replaced goes nowhere.
+  std::optional<std::uint64_t> document;
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
   // Large answers may take a channel, except when the page reported that it cannot reach
@@ -26,7 +28,7 @@ struct ScriptAnswer {
     const std::shared_ptr<AppCore> app = core.lock();
     if (!app) return;
     const auto evaluate = [&](std::string script) {
-      (void)app->evaluateScript(webviewLabel, script);
+      (void)app->evaluateScript(webviewLabel, script, document);
     };
     if (!answer.ok) {
       evaluateResultScript(evaluate, error,
@@ -34,7 +36,7 @@ struct ScriptAnswer {
       return;
     }
     if (channelAllowed && takesChannel(answer)) {
-      (void)Channel::host(*app, webviewLabel, callback).send(std::move(answer.body));
+      (void)Channel::host(*app, webviewLabel, callback, document).send(std::move(answer.body));
       return;
     }
     evaluateResultScript(evaluate, error,
@@ -77,6 +79,7 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
   ScriptAnswer answer{
       .core = core.weak_from_this(),
       .webviewLabel = webviewLabel,
+      .document = core.currentDocument(webviewLabel),
       .callback = call.callback,
       .error = call.error,
       .channelAllowed =

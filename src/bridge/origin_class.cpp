@@ -42,9 +42,12 @@ bool isLocalSubdomainStyle(const Url& url, const LocalOrigins& local) {
   return firstLabel.find('.') == std::string::npos && isRegisteredScheme(local, firstLabel);
 }
 
-// Custom schemes reached as <scheme>://localhost/...: the scheme itself marks own content.
+// Custom schemes reached as <scheme>://localhost/...: the scheme marks own content, on the
+// host "localhost" only, the one form the host itself hands out.
 bool isLocalSchemeStyle(const Url& url, const LocalOrigins& local) {
-  if (isRegisteredScheme(local, url.scheme())) return true;
+  if (isRegisteredScheme(local, url.scheme())) {
+    return url.hasHost() && url.hostKind() == HostKind::Domain && url.hostname() == "localhost";
+  }
   return local.contentBase && sameOrigin(*local.contentBase, url);
 }
 

@@ -2,6 +2,7 @@
 // Names shared with the hosted application. They are fixed once: the page relies on them
 // (see docs/page-contract.md), so changing one breaks every deployed page.
 
+#include <cstddef>
 #include <string_view>
 
 namespace tesvine::contract {
@@ -34,6 +35,10 @@ inline constexpr std::string_view kDragRegionAttribute = "data-tesvine-drag-regi
 inline constexpr std::string_view kAssetScheme = "tesvine";
 inline constexpr std::string_view kOwnContentHost = "tesvine.localhost";
 inline constexpr std::string_view kIpcScheme = "ipc";
+
+// The largest call body and posted message text the host takes in. Large enough for the
+// files a page uploads in one call; past it a page must split its data.
+inline constexpr std::size_t kMaxIncomingBytes = 64 * 1024 * 1024;
 
 // The app group's command that reports the host runtime's version.
 inline constexpr std::string_view kRuntimeVersionCommand = "tesvine_version";

@@ -96,15 +96,44 @@ std::shared_ptr<platform::NativeWindow> AppCore::nativeWindow(const std::string&
   return it == registry->end() ? nullptr : it->second.window;
 }
 
-Status AppCore::evaluateScript(const std::string& webviewLabel, const std::string& script) {
+Status AppCore::evaluateScript(const std::string& webviewLabel, const std::string& script,
+                               std::optional<std::uint64_t> document) {
   if (!isMainThread()) {
     std::weak_ptr<AppCore> weak = weak_from_this();
-    return runOnMainThread([weak, webviewLabel, script] {
-      if (auto core = weak.lock()) (void)core->evaluateScript(webviewLabel, script);
+    return runOnMainThread([weak, webviewLabel, script, document] {
+      if (auto core = weak.lock()) (void)core->evaluateScript(webviewLabel, script, document);
     });
   }
-  if (auto webview = nativeWebView(webviewLabel)) webview->evaluate(script);
+  std::shared_ptr<platform::NativeWebView> webview;
+  {
+    auto registry = webviews_.lock();
+    auto it = registry->find(webviewLabel);
+    if (it == registry->end()) return okStatus();
+    // Documents change on the main thread only, so the check holds until the call below.
+    if (document && it->second.document != *document) return okStatus();
+    webview = it->second.webview;
+  }
+  if (webview) webview->evaluate(script);
   return okStatus();
+}
+
+std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  if (it == registry->end()) return std::nullopt;
+  return it->second.document;
+}
+
+void AppCore::replaceDocument(const std::string& webviewLabel) {
+  {
+    auto registry = webviews_.lock();
+    auto it = registry->find(webviewLabel);
+    if (it != registry->end()) ++it->second.document;
+  }
+  pendingChannelData_.with([&](PendingChannelData& data) {
+    std::erase_if(data.entries,
+                  [&](const auto& entry) { return entry.second.webviewLabel == webviewLabel; });
+  });
 }
 
 void AppCore::setDragHook(DragHook hook) {

@@ -34,6 +34,9 @@ struct WebViewEntry {
   std::shared_ptr<platform::NativeWebView> webview;
   std::string windowOrigin;  // what the asset scheme of this web view allows
   ResourceTable resources;
+  // Counts the top documents the web view has replaced: what the host keeps for one
+  // document carries its number and is never handed to a later one.
+  std::uint64_t document = 0;
 };
 
 using WindowRegistry = std::map<std::string, WindowEntry>;

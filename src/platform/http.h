@@ -27,6 +27,8 @@ struct HttpRequest {
   std::string url;  // as the engine reports it: the path may still be percent-encoded
   HttpHeaders headers;
   std::optional<std::vector<std::uint8_t>> body;  // absent when the engine gave none
+  // The body was larger than the web view takes in; `body` is then absent.
+  bool bodyTooLarge = false;
 };
 
 struct HttpResponse {

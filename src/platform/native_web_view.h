@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,15 @@ namespace tesvine::platform {
 struct StartScript {
   std::string source;
   bool mainFrameOnly = true;
+};
+
+// For an engine that does not tell which frame posted a message: the message handler is
+// reachable only from a script world of its own, which only the top document gets.
+struct MessageRelay {
+  std::string world;        // the script world's name
+  std::string handler;      // the message handler, registered in that world only
+  std::string pageScript;   // the page world's window.ipc, handing texts over to the world
+  std::string worldScript;  // runs in the world; posts what is handed over
 };
 
 struct WebViewSettings {
@@ -37,6 +47,10 @@ struct WebViewDescription {
   bool visible = true;
   bool focus = true;
   bool dragDropEnabled = true;
+  std::optional<MessageRelay> messageRelay;
+  // The largest scheme request body and posted text the backend takes in; 0 for no limit.
+  // A larger body is not read (the request says so); a larger text is dropped.
+  std::size_t maxIncomingBytes = 0;
 };
 
 struct DragEvent {

@@ -7,19 +7,27 @@
 
 namespace tesvine::window {
 
+namespace {
+
+bridge::BridgeScriptOptions scriptOptions(AppCore& core, const StartScriptRequest& request) {
+  bridge::BridgeScriptOptions options;
+  options.osName = core.platform().osName();
+  options.protocolScheme = request.useHttpsScheme ? "https" : "http";
+  options.invokeKey = core.invokeKey();
+  options.freezePrototypes = core.context().configuration.app.security.freezePrototypes;
+  options.windowLabel = request.windowLabel;
+  options.webviewLabel = request.webviewLabel;
+  return options;
+}
+
+}  // namespace
+
 std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
                                                         const StartScriptRequest& request) {
   const ApplicationContext& context = core.context();
   const bool topDocumentOnly =
       core.platform().schemeUrlStyle() == platform::SchemeUrlStyle::SchemeLocalhost;
-
-  bridge::BridgeScriptOptions options;
-  options.osName = core.platform().osName();
-  options.protocolScheme = request.useHttpsScheme ? "https" : "http";
-  options.invokeKey = core.invokeKey();
-  options.freezePrototypes = context.configuration.app.security.freezePrototypes;
-  options.windowLabel = request.windowLabel;
-  options.webviewLabel = request.webviewLabel;
+  const bridge::BridgeScriptOptions options = scriptOptions(core, request);
 
   std::vector<platform::StartScript> scripts;
   auto add = [&scripts](std::string source, bool mainFrameOnly) {
@@ -40,6 +48,16 @@ std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
   }
   for (const auto& script : request.webviewScripts) add(script, topDocumentOnly);
   return scripts;
+}
+
+platform::MessageRelay assembleMessageRelay(AppCore& core, const StartScriptRequest& request) {
+  const bridge::BridgeScriptOptions options = scriptOptions(core, request);
+  return {
+      .world = std::string(bridge::kBridgeWorld),
+      .handler = std::string(bridge::kMessageHandler),
+      .pageScript = bridge::renderMessageRelayScript(),
+      .worldScript = bridge::renderIsolatedRelayScript(options),
+  };
 }
 
 }  // namespace tesvine::window

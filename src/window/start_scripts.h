@@ -28,4 +28,8 @@ struct StartScriptRequest {
 std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
                                                         const StartScriptRequest& request);
 
+// The message handler's own script world, for a backend whose engine does not tell which
+// frame posted a message. Only its world script holds the invoke key.
+platform::MessageRelay assembleMessageRelay(AppCore& core, const StartScriptRequest& request);
+
 }  // namespace tesvine::window

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "context/application_context.h"
+#include "context/page_contract.h"
 #include "host/app_core.h"
 #include "window/labels.h"
 #include "window/native_event_handlers.h"
@@ -66,6 +67,8 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
   webviewDescription.label = label;
   webviewDescription.url = startUrl->href();
   webviewDescription.profileDirectory = *profile;
+  webviewDescription.messageRelay =
+      assembleMessageRelay(core, {label, label, settings.useHttpsScheme, {}});
   webviewDescription.startScripts = assembleStartScripts(
       core, {label, label, settings.useHttpsScheme, std::move(webviewScripts)});
   webviewDescription.customSchemes = core.webViewSchemes();
@@ -73,6 +76,7 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
   webviewDescription.visible = settings.visible;
   webviewDescription.focus = settings.focus;
   webviewDescription.dragDropEnabled = settings.dragDropEnabled;
+  webviewDescription.maxIncomingBytes = contract::kMaxIncomingBytes;
 
   const std::shared_ptr<AppCore> shared = core.shared_from_this();
   auto createdWindow = platform.createWindow(windowDescription, makeWindowEvents(shared, label));

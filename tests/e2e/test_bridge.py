@@ -43,9 +43,17 @@ class BridgeTest(harness.ShellTestCase):
         self.assertEqual(keys["wrongFetch"]["settled"], "failed")
         self.assertEqual(keys["wrongMessage"], {"settled": "pending"})
 
+        limit = json.loads(self.server.wait_report("limit"))
+        self.assertEqual(limit["over"], {
+            "ok": False, "value": "the call body is larger than the limit of 67108864 bytes"})
+        self.assertEqual(limit["after"], {"ok": True, "value": "after"})
+
         frame = json.loads(self.server.wait_report("frame"))
         self.assertEqual(frame["bridge"], "undefined")
         self.assertEqual(frame["ipc"], "undefined")
+        self.assertEqual(frame["keyLength"], 20)
+        self.assertEqual(frame["messageHandler"], "absent")
+        self.assertEqual(frame["relay"], "SecurityError")
         shell.wait_line("note after-frame")
         self.assertEqual(self.notes(shell), ["right-key", "after-frame"])
 

@@ -1,22 +1,24 @@
 #include "platform/gtk/gtk_native_web_view.h"
 
+#include <cstdio>
+
 #include "platform/gtk/scheme_exchange.h"
 
 namespace tesvine::platform::gtk {
 namespace {
 
-// The backend's own message primitive: the page's `window.ipc`. The engine reports no frame
-// URL with a message, so this, and with it the bridge, lives in the top document only.
-constexpr const char* kMessagePrimitive =
-    "Object.defineProperty(window, 'ipc', {value: Object.freeze({postMessage: (s) => "
-    "window.webkit.messageHandlers.ipc.postMessage(s)})})";
-constexpr const char* kMessageHandler = "ipc";
-
-void addScript(WebKitUserContentManager* content, const std::string& source, bool mainFrameOnly) {
-  GOwned<WebKitUserScript> script(webkit_user_script_new(
-      source.c_str(),
-      mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+// `world` null: the page's own world.
+void addScript(WebKitUserContentManager* content, const std::string& source, bool mainFrameOnly,
+               const char* world = nullptr) {
+  const auto frames =
+      mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+  GOwned<WebKitUserScript> script(
+      world ? webkit_user_script_new_for_world(source.c_str(), frames,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), frames,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                     nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 
@@ -50,10 +52,19 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
   std::unique_ptr<GtkNativeWebView> web(new GtkNativeWebView(loop, contexts, std::move(events)));
   web->context_ = std::move(*context);
   web->content_ = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  // Connect before registering, so no message slips by.
-  web->contentSignals_.connect<signal::ScriptMessageReceived>(
-      web->content_.get(), kMessageHandler, &GtkNativeWebView::onMessage, web.get());
-  webkit_user_content_manager_register_script_message_handler(web->content_.get(), kMessageHandler);
+  web->maxIncomingBytes_ = description.maxIncomingBytes;
+  // The engine does not say which frame posted a message. The handler therefore lives in a
+  // script world of its own that only the top document's relay script runs in: page script
+  // and child frames cannot reach it. Without a relay nothing can post.
+  if (const auto& relay = description.messageRelay) {
+    // Connect before registering, so no message slips by.
+    web->contentSignals_.connect<signal::ScriptMessageReceived>(
+        web->content_.get(), relay->handler.c_str(), &GtkNativeWebView::onMessage, web.get());
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        web->content_.get(), relay->handler.c_str(), relay->world.c_str());
+    addScript(web->content_.get(), relay->worldScript, true, relay->world.c_str());
+    addScript(web->content_.get(), relay->pageScript, true);
+  }
   web->addStartScripts(description.startScripts);
 
   auto settings = makeSettings(description.settings);
@@ -115,7 +126,6 @@ void GtkNativeWebView::forgetView() {
 
 void GtkNativeWebView::addStartScripts(const std::vector<StartScript>& scripts) {
   WebKitUserContentManager* content = content_.get();
-  addScript(content, kMessagePrimitive, true);
   for (const StartScript& script : scripts) addScript(content, script.source, script.mainFrameOnly);
 }
 
@@ -166,7 +176,7 @@ PhysicalSize GtkNativeWebView::size() const {
 
 void GtkNativeWebView::handleSchemeRequest(WebKitURISchemeRequest* request) {
   const char* scheme = webkit_uri_scheme_request_get_scheme(request);
-  HttpRequest http = readSchemeRequest(request);
+  HttpRequest http = readSchemeRequest(request, maxIncomingBytes_);
   HttpResponder respond = makeResponder(loop_, request);
   if (!events_.schemeRequest) return;  // the dropped responder answers with an error
   loop_.guard(
@@ -238,6 +248,11 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   if (!bytes) return;
   gsize length = 0;
   const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
+  if (self->maxIncomingBytes_ != 0 && length > self->maxIncomingBytes_) {
+    std::fprintf(stderr, "a posted message of %zu bytes is over the limit of %zu bytes; dropped\n",
+                 static_cast<std::size_t>(length), self->maxIncomingBytes_);
+    return;
+  }
   std::string text(chars ? chars : "", chars ? length : 0);
   std::string documentUrl = self->url();
   self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });

@@ -60,6 +60,7 @@ class GtkNativeWebView final : public NativeWebView {
   SignalConnections viewSignals_;
   std::unique_ptr<FileDropGuard> dropGuard_;
   std::unique_ptr<ZoomLock> zoomLock_;
+  std::size_t maxIncomingBytes_ = 0;
 };
 
 }  // namespace tesvine::platform::gtk

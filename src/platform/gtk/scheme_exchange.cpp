@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace tesvine::platform::gtk {
@@ -11,13 +13,16 @@ bool isSafeHeaderText(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::vector<std::uint8_t> readAll(GInputStream* stream) {
+// Stops once the body is past `limit` (0: no limit): the caller then answers without it, and
+// a page cannot make the host hold more than that.
+std::optional<std::vector<std::uint8_t>> readAll(GInputStream* stream, std::size_t limit) {
   std::vector<std::uint8_t> body;
   std::uint8_t chunk[16 * 1024];
   while (true) {
     gsize read = 0;
     // The engine hands the body over from memory, so this does not wait on the network.
     if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
+    if (limit != 0 && read > limit - std::min(limit, body.size())) return std::nullopt;
     body.insert(body.end(), chunk, chunk + read);
     if (read < sizeof chunk) break;
   }
@@ -32,7 +37,7 @@ void finishWithError(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-HttpRequest readSchemeRequest(WebKitURISchemeRequest* request) {
+HttpRequest readSchemeRequest(WebKitURISchemeRequest* request, std::size_t maxBodyBytes) {
   HttpRequest result;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   result.method = method ? method : "GET";
@@ -49,7 +54,8 @@ HttpRequest readSchemeRequest(WebKitURISchemeRequest* request) {
   }
   if (auto body =
           GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
-    result.body = readAll(body.get());
+    result.body = readAll(body.get(), maxBodyBytes);
+    result.bodyTooLarge = !result.body;
   }
   return result;
 }

@@ -12,7 +12,8 @@
 namespace tesvine::platform::gtk {
 
 // Method, URL, headers and body of a request; the body is absent when the engine has none.
-HttpRequest readSchemeRequest(WebKitURISchemeRequest* request);
+// A body over `maxBodyBytes` (0: no limit) is not read: `bodyTooLarge` says so.
+HttpRequest readSchemeRequest(WebKitURISchemeRequest* request, std::size_t maxBodyBytes);
 
 // A request waiting for its answer. It keeps the engine's request alive until it is answered,
 // answers at most once, and answers with an error if it is dropped unanswered, so the page's

@@ -76,6 +76,12 @@ std::shared_ptr<SchemeAnswer> HeadlessPlatform::requestScheme(const std::string&
     if (!loop_.isMainThread()) ++answer->answersOffMainThread;
     if (!answer->response) answer->response = std::move(response);
   };
+  // Like a real engine, a body over the web view's limit is not read.
+  const std::size_t limit = record->description.maxIncomingBytes;
+  if (limit != 0 && request.body && request.body->size() > limit) {
+    request.body.reset();
+    request.bodyTooLarge = true;
+  }
   auto handler = record->events.schemeRequest;
   handler(scheme, std::move(request), std::move(respond));
   return answer;
@@ -85,6 +91,8 @@ void HeadlessPlatform::postMessage(const std::string& webviewLabel, std::string 
                                    std::string documentUrl) {
   auto record = liveWebView(webviewLabel);
   if (!record || !record->events.messagePosted) return;
+  const std::size_t limit = record->description.maxIncomingBytes;
+  if (limit != 0 && text.size() > limit) return;
   auto handler = record->events.messagePosted;
   handler(std::move(text), std::move(documentUrl));
 }

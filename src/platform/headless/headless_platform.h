@@ -72,6 +72,7 @@ class HeadlessPlatform : public Platform {
   // Deliveries to a live web view / window; they return nothing useful when it is gone.
   std::shared_ptr<SchemeAnswer> requestScheme(const std::string& webviewLabel,
                                               const std::string& scheme, HttpRequest request);
+  // Both apply the web view's limit on incoming bytes as a real backend does.
   void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl);
   // Whether the navigation went ahead; the web view's URL follows it.
   bool navigate(const std::string& webviewLabel, const std::string& url);

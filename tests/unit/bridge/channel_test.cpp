@@ -180,6 +180,30 @@ TEST(Channel, ACommandRefusesAChannelArgumentThatNamesNoChannel) {
   });
 }
 
+// A later document in the same web view must not receive what was meant for the one
+// before: neither messages of its channels nor the data parked for them.
+TEST(Channel, NothingOfAReplacedDocumentReachesTheNextOne) {
+  BridgeApp app;
+  app.run([&] {
+    const Channel pageChannel = Channel::page(*app.core, "main", 31);
+    ASSERT_TRUE(Channel::host(*app.core, "main", 5).send(jsonObjectOfSize(9000).value()));
+    const auto dataId = fetchedDataId(app.evaluated().back(), 5, std::nullopt);
+    ASSERT_TRUE(dataId);
+
+    app.core->replaceDocument("main");
+    const std::size_t before = app.evaluated().size();
+    EXPECT_TRUE(pageChannel.send(std::string("1")));
+    EXPECT_TRUE(pageChannel.send(jsonObjectOfSize(9000).value()));
+    EXPECT_EQ(app.evaluated().size(), before);
+    EXPECT_EQ(fetch(app, std::to_string(*dataId)).body, "\"data not found\"");
+
+    // The new document's own channels work as before.
+    const Channel fresh = Channel::page(*app.core, "main", 32);
+    EXPECT_TRUE(fresh.send(std::string("2")));
+    EXPECT_EQ(app.evaluated().back(), kRun + "32, { message: 2, index: 0 })");
+  });
+}
+
 TEST(Channel, SendingFailsOnceTheApplicationIsGone) {
   std::optional<Channel> channel;
   {

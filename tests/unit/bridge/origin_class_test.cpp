@@ -78,6 +78,13 @@ TEST(ClassifyOrigin, SchemeStyleCountsCustomSchemesAndTheContentBase) {
                            {"https://ipc.localhost", false},
                            {"ipcx://localhost", false},
                            {"asset://localhost", false},
+                           // The custom schemes count on the host "localhost" alone.
+                           {"ipc://evil.example", false},
+                           {"tesvine://attacker", false},
+                           {"tesvine://localhost.evil", false},
+                           {"tesvine://127.0.0.1", false},
+                           {"tesvine:///index.html", false},
+                           {"ipc://localhost:8080", true},
                        });
   expectClasses(local, kUnusable);
 }
