@@ -8,11 +8,11 @@
 #include "bridge/command_groups.h"
 #include "bridge/invoke_key_check.h"
 #include "bridge/origin_class.h"
-#include "bridge/utf8_repair.h"
 #include "context/access_policy.h"
 #include "context/application_context.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
+#include "support/utf8.h"
 
 namespace tesvine::bridge {
 namespace {
