@@ -5,9 +5,9 @@
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
 #include "bridge/media_type.h"
-#include "bridge/utf8_repair.h"
 #include "context/page_contract.h"
 #include "support/url.h"
+#include "support/utf8.h"
 
 namespace tesvine::bridge {
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
 // The channel group: its one command, fetch, hands a parked channel message to the page.
 
+#include <memory>
+
 #include "bridge/command_group.h"
 
 namespace tesvine::bridge {
 
-// The answer to one fetch: the parked message named by the channel-id header, for the web
-// view that is asking.
-bridge::CallAnswer fetchChannelMessage(AppCore& core, const bridge::Invocation& invocation);
+// Registered after every other group.
+std::unique_ptr<bridge::CommandGroup> makeChannelGroup();
 
 }  // namespace tesvine::bridge

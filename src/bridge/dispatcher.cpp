@@ -4,20 +4,21 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "bridge/command_groups.h"
 #include "bridge/invoke_key_check.h"
 #include "bridge/origin_class.h"
-#include "bridge/utf8_repair.h"
 #include "context/access_policy.h"
 #include "context/application_context.h"
+#include "context/command_key.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
+#include "support/utf8.h"
 
 namespace tesvine::bridge {
 namespace {
-
-constexpr std::string_view kPluginPrefix = "plugin:";
 
 // The answer of one dispatched call. Whatever a command does, the page hears back exactly
 // once: the first answer goes through, later ones are ignored, and a command that lets go
@@ -115,33 +116,23 @@ void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest re
   const std::string windowLabel = core.webviewWindowLabel(webviewLabel).value_or("");
   const bool allowed = isAllowed(core, request, windowLabel, webviewLabel, origin);
 
-  const std::string_view command = request.command;
-  const bool isPlugin = command.starts_with(kPluginPrefix);
-  std::string groupName;
-  std::string commandName;
-  if (isPlugin) {
-    const std::string_view rest = command.substr(kPluginPrefix.size());
-    const std::size_t bar = rest.find('|');
-    groupName = rest.substr(0, bar);
-    if (bar != std::string_view::npos) {
-      const std::string_view tail = rest.substr(bar + 1);
-      commandName = tail.substr(0, tail.find('|'));
-    }
-  }
-
+  const bool isPlugin = contract::isCommandGroupKey(request.command);
   const bool checked = isPlugin || appCommandsChecked(core);
-  if (checked && command != contract::kChannelFetchCommand && !allowed) {
+  if (checked && request.command != contract::kChannelFetchCommand && !allowed) {
     answer(bridge::CallAnswer::error("Command " + request.command + " not allowed by ACL"));
     return;
   }
-  if (!isPlugin) {
-    // The application registers no commands of its own.
+  // The application registers no commands of its own, and a malformed group key names no
+  // command (the policy grants none, so only a hand-made policy lets one get this far).
+  const std::optional<contract::CommandKey> key = contract::parseCommandKey(request.command);
+  if (!key) {
     answer(bridge::CallAnswer::error("Command " + request.command + " not found"));
     return;
   }
-  const std::shared_ptr<bridge::CommandGroup> group = bridge::findCommandGroup(core, groupName);
+  const std::string commandName(key->command);
+  const std::shared_ptr<bridge::CommandGroup> group = bridge::findCommandGroup(core, key->group);
   if (!group) {
-    answer(bridge::CallAnswer::error("plugin " + groupName + " not found"));
+    answer(bridge::CallAnswer::error("plugin " + std::string(key->group) + " not found"));
     return;
   }
 

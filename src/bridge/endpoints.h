@@ -1,10 +1,8 @@
 #pragma once
 // The two ways a page's call reaches the host: the "ipc" scheme and posted messages.
 
-#include <memory>
 #include <string>
 
-#include "bridge/command_group.h"
 #include "platform/http.h"
 
 namespace tesvine {
@@ -20,8 +18,5 @@ void serveCallEndpoint(AppCore& core, const std::string& webviewLabel,
 // Receives one text that a document of web view `webviewLabel` posted to the host.
 void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
                           std::string documentUrl);
-
-// The channel command group, registered after every other group.
-std::unique_ptr<bridge::CommandGroup> makeChannelGroup();
 
 }  // namespace tesvine::bridge

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "context/builtin_permissions.h"
+#include "context/command_key.h"
 
 namespace tesvine {
 namespace {
@@ -103,11 +104,11 @@ AccessPolicy createAccessPolicy() {
                    grantData.permission.substr(colon + 1), 0, entries);
 
   for (const auto& [groupKey, entry] : entries) {
-    auto prefix = "plugin:" + std::string(pluginName(groupKey)) + "|";
+    const std::string_view plugin = pluginName(groupKey);
     for (const auto& command : entry->allowedCommands)
-      addOnce(policy.granted, prefix + command, grant);
+      addOnce(policy.granted, contract::formatCommandKey(plugin, command), grant);
     for (const auto& command : entry->refusedCommands)
-      addOnce(policy.refused, prefix + command, grant);
+      addOnce(policy.refused, contract::formatCommandKey(plugin, command), grant);
   }
   return policy;
 }

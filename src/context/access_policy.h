@@ -55,7 +55,7 @@ struct CommandGrant {
   std::optional<std::string> scopeRef;
 };
 
-// Command key ("plugin:<group>|<command>") to its grants, in table order; never empty lists.
+// Command key (see context/command_key.h) to its grants, in table order; never empty lists.
 using CommandTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 
 struct AccessPolicy {

@@ -47,6 +47,10 @@ Error missingField(std::string_view name) {
 }
 
 Error unknownVariant(std::string_view name, std::initializer_list<std::string_view> variants) {
+  return unknownVariant(name, std::span<const std::string_view>(variants.begin(), variants.size()));
+}
+
+Error unknownVariant(std::string_view name, std::span<const std::string_view> variants) {
   std::string message = "unknown variant `" + std::string(name) + "`, expected one of ";
   bool first = true;
   for (std::string_view variant : variants) {
@@ -57,6 +61,17 @@ Error unknownVariant(std::string_view name, std::initializer_list<std::string_vi
     message += "`";
   }
   return Error{std::move(message)};
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
 Result<bool> readBool(const json& value) {

@@ -17,13 +17,6 @@ using namespace json_reading;
 
 constexpr std::uint64_t kMaxU32 = 4294967295u;
 
-std::string asciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // A pair given as an object with two named members or as a two-element array.
 template <typename Component, typename ReadComponent>
 Result<std::pair<Component, Component>> readPair(const json& value, const char* first,
@@ -51,12 +44,9 @@ Result<std::pair<Component, Component>> readPair(const json& value, const char* 
   return std::pair<Component, Component>{*a, *b};
 }
 
-struct EffectName {
-  std::string_view name;
-  WindowEffect effect;
-};
+// The enumerations of the record, each as the strings that name its values.
 
-constexpr EffectName kEffectNames[] = {
+constexpr EnumName<WindowEffect> kEffectNames[] = {
     {"appearanceBased", WindowEffect::AppearanceBased},
     {"light", WindowEffect::Light},
     {"dark", WindowEffect::Dark},
@@ -86,28 +76,49 @@ constexpr EffectName kEffectNames[] = {
     {"acrylic", WindowEffect::Acrylic},
 };
 
-Result<WindowEffect> readEffect(const json& value) {
-  if (!value.is_string()) return invalidType(value, "an effect name");
-  const auto& name = value.get_ref<const std::string&>();
-  for (const EffectName& known : kEffectNames) {
-    if (known.name == name) return known.effect;
-  }
-  std::string message = "unknown variant `" + name + "`, expected one of ";
-  for (std::size_t i = 0; i < std::size(kEffectNames); ++i) {
-    if (i > 0) message += ", ";
-    message += "`" + std::string(kEffectNames[i].name) + "`";
-  }
-  return Error{std::move(message)};
-}
+constexpr EnumReading<WindowEffect> kEffect{.expected = "an effect name", .names = kEffectNames};
 
-Result<WindowEffectState> readEffectState(const json& value) {
-  if (!value.is_string()) return invalidType(value, "an effect state");
-  const auto& name = value.get_ref<const std::string&>();
-  if (name == "followsWindowActiveState") return WindowEffectState::FollowsWindowActiveState;
-  if (name == "active") return WindowEffectState::Active;
-  if (name == "inactive") return WindowEffectState::Inactive;
-  return unknownVariant(name, {"followsWindowActiveState", "active", "inactive"});
-}
+constexpr EnumName<WindowEffectState> kEffectStateNames[] = {
+    {"followsWindowActiveState", WindowEffectState::FollowsWindowActiveState},
+    {"active", WindowEffectState::Active},
+    {"inactive", WindowEffectState::Inactive},
+};
+constexpr EnumReading<WindowEffectState> kEffectState{.expected = "an effect state",
+                                                      .names = kEffectStateNames};
+
+// Theme and title-bar style are read leniently: any other name means the usual look.
+constexpr EnumName<platform::Theme> kThemeNames[] = {
+    {"dark", platform::Theme::Dark},
+    {"light", platform::Theme::Light},
+};
+constexpr EnumReading<platform::Theme> kTheme{.expected = "a theme name",
+                                              .names = kThemeNames,
+                                              .ignoreAsciiCase = true,
+                                              .otherwise = platform::Theme::Light};
+
+constexpr EnumName<TitleBarStyle> kTitleBarStyleNames[] = {
+    {"transparent", TitleBarStyle::Transparent},
+    {"overlay", TitleBarStyle::Overlay},
+};
+constexpr EnumReading<TitleBarStyle> kTitleBarStyle{.expected = "a title-bar style name",
+                                                    .names = kTitleBarStyleNames,
+                                                    .ignoreAsciiCase = true,
+                                                    .otherwise = TitleBarStyle::Standard};
+
+constexpr EnumName<BackgroundThrottlingPolicy> kThrottlingNames[] = {
+    {"disabled", BackgroundThrottlingPolicy::Disabled},
+    {"suspend", BackgroundThrottlingPolicy::Suspend},
+    {"throttle", BackgroundThrottlingPolicy::Throttle},
+};
+constexpr EnumReading<BackgroundThrottlingPolicy> kThrottling{.expected = "a throttling policy",
+                                                              .names = kThrottlingNames};
+
+constexpr EnumName<ScrollBarStyle> kScrollBarStyleNames[] = {
+    {"default", ScrollBarStyle::Default},
+    {"fluentOverlay", ScrollBarStyle::FluentOverlay},
+};
+constexpr EnumReading<ScrollBarStyle> kScrollBarStyle{.expected = "a scroll-bar style",
+                                                      .names = kScrollBarStyleNames};
 
 Result<WindowEffects> readEffectsRecord(const json& value) {
   if (!value.is_object()) return invalidType(value, "a window effects record");
@@ -117,12 +128,13 @@ Result<WindowEffects> readEffectsRecord(const json& value) {
   if (list == value.end()) return missingField("effects");
   if (!list->is_array()) return invalidType(*list, "a list of effect names");
   for (const json& item : *list) {
-    auto effect = readEffect(item);
+    auto effect = readEnum(item, kEffect);
     if (!effect) return Error{effect.error()};
     effects.effects.push_back(*effect);
   }
   if (auto state = value.find("state"); state != value.end()) {
-    auto read = readNullable<WindowEffectState>(*state, readEffectState);
+    auto read = readNullable<WindowEffectState>(
+        *state, [](const json& v) { return readEnum(v, kEffectState); });
     if (!read) return Error{read.error()};
     effects.state = *read;
   }
@@ -189,19 +201,11 @@ Result<std::optional<PreventOverflow>> readPreventOverflow(const json& value) {
 }
 
 Result<std::optional<platform::Theme>> readTheme(const json& value) {
-  return readNullable<platform::Theme>(value, [](const json& v) -> Result<platform::Theme> {
-    if (!v.is_string()) return invalidType(v, "a theme name");
-    return asciiLower(v.get<std::string>()) == "dark" ? platform::Theme::Dark
-                                                      : platform::Theme::Light;
-  });
+  return readNullable<platform::Theme>(value, [](const json& v) { return readEnum(v, kTheme); });
 }
 
 Result<TitleBarStyle> readTitleBarStyle(const json& value) {
-  if (!value.is_string()) return invalidType(value, "a title-bar style name");
-  const std::string style = asciiLower(value.get<std::string>());
-  if (style == "transparent") return TitleBarStyle::Transparent;
-  if (style == "overlay") return TitleBarStyle::Overlay;
-  return TitleBarStyle::Standard;
+  return readEnum(value, kTitleBarStyle);
 }
 
 Result<std::optional<Position>> readPosition(const json& value) {
@@ -218,22 +222,11 @@ Result<std::optional<WindowEffects>> readWindowEffects(const json& value) {
 
 Result<std::optional<BackgroundThrottlingPolicy>> readBackgroundThrottling(const json& value) {
   return readNullable<BackgroundThrottlingPolicy>(
-      value, [](const json& v) -> Result<BackgroundThrottlingPolicy> {
-        if (!v.is_string()) return invalidType(v, "a throttling policy");
-        const auto& name = v.get_ref<const std::string&>();
-        if (name == "disabled") return BackgroundThrottlingPolicy::Disabled;
-        if (name == "suspend") return BackgroundThrottlingPolicy::Suspend;
-        if (name == "throttle") return BackgroundThrottlingPolicy::Throttle;
-        return unknownVariant(name, {"disabled", "suspend", "throttle"});
-      });
+      value, [](const json& v) { return readEnum(v, kThrottling); });
 }
 
 Result<ScrollBarStyle> readScrollBarStyle(const json& value) {
-  if (!value.is_string()) return invalidType(value, "a scroll-bar style");
-  const auto& name = value.get_ref<const std::string&>();
-  if (name == "default") return ScrollBarStyle::Default;
-  if (name == "fluentOverlay") return ScrollBarStyle::FluentOverlay;
-  return unknownVariant(name, {"default", "fluentOverlay"});
+  return readEnum(value, kScrollBarStyle);
 }
 
 Result<std::optional<DataStoreIdentifier>> readDataStoreIdentifier(const json& value) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "bridge/channel_fetch.h"
 #include "bridge/command_groups.h"
-#include "bridge/endpoints.h"
 #include "commands/builtin_groups.h"
 #include "context/application_context.h"
 #include "host/app_core.h"

@@ -1,55 +1,8 @@
 #include "support/glob.h"
 
+#include "support/utf8.h"
+
 namespace tesvine {
-namespace {
-
-// Bytes that do not start a valid UTF-8 sequence map above the Unicode range, so they can
-// only ever equal the same stray byte.
-constexpr char32_t kStrayByteBase = 0x110000;
-
-std::vector<char32_t> decodeUtf8(std::string_view text) {
-  std::vector<char32_t> out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      cp = lead & 0x07;
-    }
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      auto cont = static_cast<unsigned char>(text[i + k]);
-      valid = (cont & 0xC0) == 0x80;
-      cp = (cp << 6) | (cont & 0x3F);
-    }
-    static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && length > 1) {
-      valid = cp >= kMinForLength[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (valid) {
-      out.push_back(cp);
-      i += length;
-    } else {
-      out.push_back(kStrayByteBase + lead);
-      i += 1;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 Result<GlobPattern> GlobPattern::parse(std::string_view pattern) {
   auto fail = [&](std::string_view reason) {
@@ -57,7 +10,7 @@ Result<GlobPattern> GlobPattern::parse(std::string_view pattern) {
   };
   GlobPattern glob;
   glob.pattern_ = std::string(pattern);
-  const auto chars = decodeUtf8(pattern);
+  const std::u32string chars = decodeUtf8(pattern, IllFormedUtf8::KeepBytes).codePoints;
   std::size_t i = 0;
   while (i < chars.size()) {
     char32_t c = chars[i++];
@@ -143,7 +96,7 @@ bool GlobPattern::matches(std::string_view text) const {
   // Every token but "*" consumes exactly one character, so on a mismatch it is enough to
   // retry from the most recent "*", letting it swallow one more character; earlier stars
   // never need revisiting. That bounds the work by pattern length times text length.
-  const auto chars = decodeUtf8(text);
+  const std::u32string chars = decodeUtf8(text, IllFormedUtf8::KeepBytes).codePoints;
   const std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t p = 0;
   std::size_t t = 0;

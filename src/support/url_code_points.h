@@ -1,18 +1,8 @@
 #pragma once
-// Code-point helpers shared by the URL parser's pieces: UTF-8 in both directions and the
-// ASCII classes that the parser switches on.
-
-#include <string>
-#include <string_view>
+// Code-point helpers shared by the URL parser's pieces: the ASCII classes that the parser
+// switches on (UTF-8 comes from support/utf8.h).
 
 namespace tesvine::url_internal {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// Decodes UTF-8; every malformed sequence becomes one U+FFFD, as browsers decode it.
-std::u32string decodeUtf8(std::string_view bytes);
-void appendUtf8(std::string& out, char32_t codePoint);
-std::string encodeUtf8(std::u32string_view codePoints);
 
 constexpr bool isAsciiDigit(char32_t c) {
   return c >= '0' && c <= '9';

@@ -5,6 +5,7 @@
 #include "support/url_code_points.h"
 #include "support/url_idna.h"
 #include "support/url_percent_encoding.h"
+#include "support/utf8.h"
 
 namespace tesvine::url_internal {
 namespace {
@@ -273,7 +274,8 @@ std::optional<ParsedHost> parseHost(std::u32string_view input, bool isOpaque) {
   }
   if (isOpaque) return parseOpaqueHost(input);
 
-  const std::u32string domain = decodeUtf8(percentDecode(encodeUtf8(input)));
+  const std::u32string domain =
+      decodeUtf8(percentDecode(encodeUtf8(input)), IllFormedUtf8::Replace).codePoints;
   auto asciiDomain = domainToAscii(domain);
   if (!asciiDomain) return std::nullopt;
   for (char ch : *asciiDomain) {

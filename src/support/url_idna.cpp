@@ -6,6 +6,7 @@
 
 #include "support/punycode.h"
 #include "support/url_code_points.h"
+#include "support/utf8.h"
 
 namespace tesvine::url_internal {
 namespace {

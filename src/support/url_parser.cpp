@@ -4,6 +4,7 @@
 #include "support/url_host.h"
 #include "support/url_percent_encoding.h"
 #include "support/url_schemes.h"
+#include "support/utf8.h"
 
 namespace tesvine {
 namespace {
@@ -54,7 +55,7 @@ std::string toAscii(std::u32string_view text) {
 
 // Strips leading and trailing C0 controls and spaces, and drops every tab and newline.
 std::u32string cleanInput(std::string_view input) {
-  std::u32string codePoints = decodeUtf8(input);
+  std::u32string codePoints = decodeUtf8(input, IllFormedUtf8::Replace).codePoints;
   std::size_t begin = 0;
   std::size_t end = codePoints.size();
   while (begin < end && isC0ControlOrSpace(codePoints[begin])) ++begin;

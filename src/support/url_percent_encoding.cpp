@@ -4,6 +4,7 @@
 
 #include "support/url.h"
 #include "support/url_code_points.h"
+#include "support/utf8.h"
 
 namespace tesvine::url_internal {
 namespace {

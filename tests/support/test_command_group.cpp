@@ -9,6 +9,7 @@
 #include "bridge/channel.h"
 #include "bridge/json_text.h"
 #include "context/access_policy.h"
+#include "context/command_key.h"
 #include "host/app_core.h"
 
 namespace tesvine::testing {
@@ -123,7 +124,7 @@ void grantTestCommands(AccessPolicy& policy) {
     CommandGrant grant;
     grant.requiredOrigin = OriginClass::local();
     grant.windowPatterns.push_back(GlobPattern::parse("main").value());
-    policy.granted["plugin:" + std::string(kTestGroupName) + "|" + command] = {std::move(grant)};
+    policy.granted[contract::formatCommandKey(kTestGroupName, command)] = {std::move(grant)};
   }
 }
 
