@@ -76,7 +76,7 @@ bool AppGroup::handle(AppCore& core, bridge::Invocation invocation) {
   } else if (command == "identifier") {
     resolver.resolve(CallAnswer::value(configuration.identifier));
   } else if (command == contract::kRuntimeVersionCommand) {
-    resolver.resolve(CallAnswer::value(hostVersion()));
+    resolver.resolve(CallAnswer::value(std::string(hostVersion())));
   } else if (command == "bundle_type") {
     resolver.resolve(CallAnswer::value(optionalText(context.packageKind)));
   } else if (auto answer = refusedCommand(core, invocation)) {

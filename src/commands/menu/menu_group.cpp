@@ -225,7 +225,7 @@ Result<nlohmann::json> MenuCall::create() {
 
 Result<nlohmann::json> MenuCall::createDefault() {
   const AppConfiguration& configuration = core_.context().configuration;
-  auto predefined = [this](MenuAction action) {
+  auto predefined = [](MenuAction action) {
     ItemDescription d;
     d.kind = MenuKind::Predefined;
     d.item = menu::PredefinedValue{action, std::nullopt};

@@ -120,7 +120,7 @@ void itemPicked(AppCore& core, const std::shared_ptr<MenuObject>& root, std::uin
     // Other windows may show the same item; the bar that was clicked is rebuilt later, not
     // from inside its own signal.
     std::weak_ptr<AppCore> weak = core.weak_from_this();
-    core.platform().eventLoop().post([weak] {
+    (void)core.platform().eventLoop().post([weak] {
       if (auto alive = weak.lock()) (void)showMenuBars(*alive);
     });
   }

@@ -45,8 +45,8 @@ class GroupCalls : public ::testing::Test {
         .webviewLabel = label,
         .resolver = bridge::Resolver([&answer](bridge::CallAnswer given) { answer = given; }),
     };
+    // The test thread is the main thread: work a group hands to it runs at once.
     if (!group.handle(*app.core, std::move(invocation))) return {false, "unknown"};
-    app.platform.eventLoop().run({});  // work the group posted to the main thread
     if (!answer) return {false, "no answer"};
     const auto* text = std::get_if<std::string>(&answer->body);
     if (!text) return {false, "raw bytes"};

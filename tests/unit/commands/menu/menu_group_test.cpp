@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "commands/group_call.h"
 #include "commands/image/image_group.h"
 #include "commands/resources/resources_group.h"
@@ -227,8 +230,8 @@ TEST_F(MenuCalls, TheDefaultMenu) {
   EXPECT_EQ(about->name, "Tesvine");
   EXPECT_EQ(about->version, "0.2.0");
   nlohmann::json submenus = ok("items", target(menu, "Menu"));
-  EXPECT_EQ(submenus[2][1], MenuGroup::kDefaultWindowSubmenuId);
-  EXPECT_EQ(submenus[3][1], MenuGroup::kDefaultHelpSubmenuId);
+  EXPECT_EQ(submenus[2][1], std::string(MenuGroup::kDefaultWindowSubmenuId));
+  EXPECT_EQ(submenus[3][1], std::string(MenuGroup::kDefaultHelpSubmenuId));
 }
 
 TEST_F(MenuCalls, IconsFromImagesAndRemovalAnswersObjects) {

@@ -38,6 +38,10 @@ struct FakeSystem {
   }
 };
 
+std::string textOf(const Result<std::string>& result) {
+  return result ? *result : "<" + result.error() + ">";
+}
+
 const char* kUserDirs =
     "# written by xdg-user-dirs-update\n"
     "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
@@ -86,7 +90,7 @@ TEST(LinuxFolders, EveryNumberWithTheXdgVariablesUnset) {
     SCOPED_TRACE(number);
     Result<std::string> folder = system.resolve(number);
     if (expected) {
-      EXPECT_EQ(folder.value_or("<" + (folder ? "" : folder.error()) + ">"), *expected);
+      EXPECT_EQ(textOf(folder), *expected);
     } else {
       ASSERT_FALSE(folder);
       EXPECT_EQ(folder.error(), "unknown path");
@@ -113,7 +117,7 @@ TEST(LinuxFolders, XdgVariablesWhenSetAndAbsolute) {
   };
   for (const auto& [number, expected] : table) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(system.resolve(number).value_or("<unknown>"), expected);
+    EXPECT_EQ(textOf(system.resolve(number)), expected);
   }
 }
 
@@ -123,16 +127,16 @@ TEST(LinuxFolders, NoHomeMeansNoUserFolders) {
     SCOPED_TRACE(number);
     EXPECT_FALSE(system.resolve(number));
   }
-  EXPECT_EQ(system.resolve(12).value_or(""), "/tmp");
+  EXPECT_EQ(textOf(system.resolve(12)), "/tmp");
 }
 
 TEST(LinuxFolders, PathsJoinAndTheExecutableFolderKeepsThemInside) {
   FakeSystem system;
   system.variables = {{"HOME", "/home/ann"}};
-  EXPECT_EQ(system.resolve(14, "x").value_or(""), "/home/ann/.local/share/com.tesvine.app/x");
-  EXPECT_EQ(system.resolve(21, "/etc/passwd").value_or(""), "/etc/passwd");
-  EXPECT_EQ(system.resolve(11, "../a").value_or(""), "/opt/tesvine/_up_/a");
-  EXPECT_EQ(system.resolve(11, "/etc/./x").value_or(""), "/opt/tesvine/_root_/etc/x");
+  EXPECT_EQ(textOf(system.resolve(14, "x")), "/home/ann/.local/share/com.tesvine.app/x");
+  EXPECT_EQ(textOf(system.resolve(21, "/etc/passwd")), "/etc/passwd");
+  EXPECT_EQ(textOf(system.resolve(11, "../a")), "/opt/tesvine/_up_/a");
+  EXPECT_EQ(textOf(system.resolve(11, "/etc/./x")), "/opt/tesvine/_root_/etc/x");
 }
 
 class PathGroupCalls : public commands::testing::GroupCalls {
