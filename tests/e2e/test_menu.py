@@ -69,8 +69,9 @@ class MenuTest(harness.ShellTestCase):
         self.press(window, "p")
         self.server.wait_report("popup-shown")
         time.sleep(0.3)
-        # (100, 100) logical is (100, 100) here: the display's scale is 1.
-        self.click(origin[0] + 100 + ITEM_X, origin[1] + 100 + FIRST_ITEM_Y + 26)
+        # (100, 100) logical is (100, 100) here, as the display's scale is 1, counted from
+        # the top of the page below the bar. The second item is one item further down.
+        self.click(origin[0] + 100 + ITEM_X, origin[1] + bar + 100 + FIRST_ITEM_Y + 26)
         self.assertEqual(self.server.wait_report("picked"), "second")
         self.assertEqual(self.server.reports("error"), [])
 

@@ -399,6 +399,17 @@ Status GtkNativeMenus::popup(NativeWindow& window, NativeWebView* webview,
   if (at && area) {
     const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(native)));
     GdkRectangle point{at->x / scale, at->y / scale, 1, 1};
+    // The client area is what lies below the menu bar, where the page is, so a page can
+    // pass its own event coordinates.
+    if (WebKitWebView* view = context->view) {
+      int x = 0;
+      int y = 0;
+      if (gtk_widget_translate_coordinates(GTK_WIDGET(view), GTK_WIDGET(native), point.x,
+                                           point.y, &x, &y)) {
+        point.x = x;
+        point.y = y;
+      }
+    }
     gtk_menu_popup_at_rect(GTK_MENU(menu), area, &point, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
   } else {
