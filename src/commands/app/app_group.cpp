@@ -23,8 +23,7 @@ nlohmann::json optionalText(const std::optional<std::string>& text) {
 CallAnswer defaultWindowIcon(AppCore& core, const bridge::Invocation& invocation) {
   const EmbeddedImage& icon = core.context().defaultWindowIcon;
   auto image = std::make_shared<Image>(
-      std::vector<std::uint8_t>(icon.pixels.begin(), icon.pixels.end()), icon.width,
-      icon.height);
+      std::vector<std::uint8_t>(icon.pixels.begin(), icon.pixels.end()), icon.width, icon.height);
   auto id = keepInWebView(core, invocation.webviewLabel, std::move(image));
   return id ? CallAnswer::value(*id) : CallAnswer::error(id.error());
 }
@@ -45,9 +44,10 @@ std::optional<CallAnswer> refusedCommand(AppCore& core, const bridge::Invocation
     auto theme = args.optional<std::string>("theme");
     if (!theme) return CallAnswer::error(theme.error());
     if (*theme && **theme != "light" && **theme != "dark") {
-      return CallAnswer::error("invalid args `theme` for command `set_app_theme`: unknown "
-                               "variant `" +
-                               **theme + "`, expected `light` or `dark`");
+      return CallAnswer::error(
+          "invalid args `theme` for command `set_app_theme`: unknown "
+          "variant `" +
+          **theme + "`, expected `light` or `dark`");
     }
     return CallAnswer::json("null");
   }

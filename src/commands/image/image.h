@@ -18,9 +18,7 @@ class Image final : public Resource {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   // Whether the bytes fill the size exactly, the only form a native image can be made from.
-  bool complete() const {
-    return static_cast<std::uint64_t>(width_) * height_ * 4 == rgba_.size();
-  }
+  bool complete() const { return static_cast<std::uint64_t>(width_) * height_ * 4 == rgba_.size(); }
 
  private:
   std::vector<std::uint8_t> rgba_;

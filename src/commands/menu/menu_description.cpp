@@ -47,11 +47,11 @@ Result<T> requiredMember(const nlohmann::json& object, const char* key) {
   return std::move(**value);
 }
 
-#define TESVINE_READ(target, expression)            \
-  do {                                              \
-    auto read_ = (expression);                      \
-    if (!read_) return Error{read_.error()};        \
-    (target) = std::move(read_).value();            \
+#define TESVINE_READ(target, expression)     \
+  do {                                       \
+    auto read_ = (expression);               \
+    if (!read_) return Error{read_.error()}; \
+    (target) = std::move(read_).value();     \
   } while (false)
 
 Result<AboutDescription> readAbout(const nlohmann::json& value) {
@@ -204,8 +204,7 @@ Result<ItemEntry> JsonConversion<ItemEntry>::convert(const nlohmann::json& value
   if (value.is_object()) {
     // The forms in turn; the first that reads wins.
     if (auto item = readPredefined(value)) return ItemEntry{std::move(item).value()};
-    for (MenuKind kind : {MenuKind::Check, MenuKind::Icon, MenuKind::Submenu,
-                          MenuKind::MenuItem}) {
+    for (MenuKind kind : {MenuKind::Check, MenuKind::Icon, MenuKind::Submenu, MenuKind::MenuItem}) {
       if (auto item = readPlainLike(value, kind)) return ItemEntry{std::move(item).value()};
     }
   }

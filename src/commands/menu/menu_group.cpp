@@ -26,12 +26,28 @@ using platform::MenuAction;
 using MenuPtr = std::shared_ptr<MenuObject>;
 
 constexpr std::array<std::string_view, 22> kCommands = {
-    "new",          "create_default",     "append",        "prepend",
-    "insert",       "remove",             "remove_at",     "items",
-    "get",          "popup",              "set_as_app_menu", "set_as_window_menu",
-    "text",         "set_text",           "is_enabled",    "set_enabled",
-    "set_accelerator", "is_checked",      "set_checked",   "set_icon",
-    "set_as_windows_menu_for_nsapp",      "set_as_help_menu_for_nsapp",
+    "new",
+    "create_default",
+    "append",
+    "prepend",
+    "insert",
+    "remove",
+    "remove_at",
+    "items",
+    "get",
+    "popup",
+    "set_as_app_menu",
+    "set_as_window_menu",
+    "text",
+    "set_text",
+    "is_enabled",
+    "set_enabled",
+    "set_accelerator",
+    "is_checked",
+    "set_checked",
+    "set_icon",
+    "set_as_windows_menu_for_nsapp",
+    "set_as_help_menu_for_nsapp",
 };
 
 const char* kUnexpectedKind = "unexpected menu item kind";
@@ -190,8 +206,7 @@ Result<std::vector<MenuPtr>> MenuCall::entries(const std::vector<ItemEntry>& lis
   return items;
 }
 
-Status MenuCall::place(const MenuPtr& container, std::vector<MenuPtr> items,
-                       std::size_t position) {
+Status MenuCall::place(const MenuPtr& container, std::vector<MenuPtr> items, std::size_t position) {
   if (!container->isContainer()) return Error{kUnexpectedKind};
   for (const MenuPtr& item : items) {
     // A menu inside itself would have no end to show.
@@ -231,8 +246,7 @@ Result<nlohmann::json> MenuCall::createDefault() {
     d.item = menu::PredefinedValue{action, std::nullopt};
     return ItemEntry{d};
   };
-  auto submenu = [](std::string text, std::optional<std::string> id,
-                    std::vector<ItemEntry> items) {
+  auto submenu = [](std::string text, std::optional<std::string> id, std::vector<ItemEntry> items) {
     ItemDescription d;
     d.kind = MenuKind::Submenu;
     d.text = std::move(text);
@@ -260,7 +274,8 @@ Result<nlohmann::json> MenuCall::createDefault() {
       ItemEntry{submenu("Window", std::string(MenuGroup::kDefaultWindowSubmenuId),
                         {predefined(MenuAction::Minimize), predefined(MenuAction::Maximize),
                          predefined(MenuAction::CloseWindow)})},
-      ItemEntry{submenu("Help", std::string(MenuGroup::kDefaultHelpSubmenuId), {ItemEntry{aboutItem}})},
+      ItemEntry{
+          submenu("Help", std::string(MenuGroup::kDefaultHelpSubmenuId), {ItemEntry{aboutItem}})},
   };
   auto made = build(bar, MenuKind::Menu, true);
   if (!made) return Error{made.error()};

@@ -25,12 +25,14 @@ struct MenuContext {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
 
-  MenuContext(MenuEvents e, GtkWindow* w, WebKitWebView* v) : events(std::move(e)), window(w), view(v) {
+  MenuContext(MenuEvents e, GtkWindow* w, WebKitWebView* v)
+      : events(std::move(e)), window(w), view(v) {
     if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
   }
   ~MenuContext() {
-    if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+    if (window)
+      g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
     if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
   }
   MenuContext(const MenuContext&) = delete;
@@ -124,10 +126,9 @@ GdkPixbuf* pixbufOf(const RgbaImage& image, int side) {
     return nullptr;
   }
   GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                              static_cast<int>(image.width),
-                                              static_cast<int>(image.height),
-                                              static_cast<int>(image.width * 4));
+  GdkPixbuf* full =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(image.width * 4));
   g_bytes_unref(bytes);
   if (side <= 0) return full;
   GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, side, side, GDK_INTERP_BILINEAR);
@@ -193,8 +194,7 @@ void runAction(const ItemData& data) {
     case MenuAction::Fullscreen: {
       if (!window) return;
       GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-      const bool full =
-          native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+      const bool full = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
       return full ? gtk_window_unfullscreen(window) : gtk_window_fullscreen(window);
     }
     case MenuAction::Hide:
@@ -378,8 +378,8 @@ Status GtkNativeMenus::setMenuBar(NativeWindow& window, NativeWebView* webview,
 }
 
 Status GtkNativeMenus::popup(NativeWindow& window, NativeWebView* webview,
-                             const std::vector<MenuNode>& items,
-                             std::optional<PhysicalPosition> at, MenuEvents events) {
+                             const std::vector<MenuNode>& items, std::optional<PhysicalPosition> at,
+                             MenuEvents events) {
   auto* gtkWindow = dynamic_cast<GtkNativeWindow*>(&window);
   if (!gtkWindow || !gtkWindow->widget()) return Error{"the window is gone"};
   GtkWindow* native = gtkWindow->widget();
@@ -390,10 +390,8 @@ Status GtkNativeMenus::popup(NativeWindow& window, NativeWebView* webview,
   gtk_widget_show_all(menu);
   gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(native), nullptr);
   // The menu goes once it closes, after the picked item has been told.
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* shown, gpointer) {
-                     destroyLater(shown);
-                   }),
-                   nullptr);
+  g_signal_connect(menu, "deactivate",
+                   G_CALLBACK(+[](GtkWidget* shown, gpointer) { destroyLater(shown); }), nullptr);
 
   GdkWindow* area = gtk_widget_get_window(GTK_WIDGET(native));
   if (at && area) {
@@ -404,8 +402,8 @@ Status GtkNativeMenus::popup(NativeWindow& window, NativeWebView* webview,
     if (WebKitWebView* view = context->view) {
       int x = 0;
       int y = 0;
-      if (gtk_widget_translate_coordinates(GTK_WIDGET(view), GTK_WIDGET(native), point.x,
-                                           point.y, &x, &y)) {
+      if (gtk_widget_translate_coordinates(GTK_WIDGET(view), GTK_WIDGET(native), point.x, point.y,
+                                           &x, &y)) {
         point.x = x;
         point.y = y;
       }

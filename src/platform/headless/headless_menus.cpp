@@ -28,8 +28,8 @@ Status HeadlessMenus::setMenuBar(NativeWindow& window, NativeWebView*,
 }
 
 Status HeadlessMenus::popup(NativeWindow& window, NativeWebView*,
-                            const std::vector<MenuNode>& items,
-                            std::optional<PhysicalPosition> at, MenuEvents events) {
+                            const std::vector<MenuNode>& items, std::optional<PhysicalPosition> at,
+                            MenuEvents events) {
   if (failure_) return Error{*failure_};
   popups_.push_back({labelOf(window), items, at, std::move(events)});
   return okStatus();

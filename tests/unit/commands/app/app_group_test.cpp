@@ -42,13 +42,13 @@ TEST_F(AppGroupCalls, ThePackageKindIsWhatTheBuildRecorded) {
   tesvine::testing::CoreOnHeadless packaged(std::move(context));
   ASSERT_TRUE(window::createWindowWithWebView(*packaged.core, WindowSettings{}));
   std::optional<bridge::CallAnswer> answer;
-  ASSERT_TRUE(group.handle(*packaged.core,
-                           {.command = "bundle_type",
-                            .body = nlohmann::json::object(),
-                            .headers = {},
-                            .windowLabel = "main",
-                            .webviewLabel = "main",
-                            .resolver = bridge::Resolver([&](bridge::CallAnswer a) { answer = a; })}));
+  ASSERT_TRUE(group.handle(
+      *packaged.core, {.command = "bundle_type",
+                       .body = nlohmann::json::object(),
+                       .headers = {},
+                       .windowLabel = "main",
+                       .webviewLabel = "main",
+                       .resolver = bridge::Resolver([&](bridge::CallAnswer a) { answer = a; })}));
   ASSERT_TRUE(answer);
   EXPECT_EQ(std::get<std::string>(answer->body), "\"deb\"");
 }

@@ -63,10 +63,9 @@ TEST_F(MenuCalls, APickedItemSendsItsIdentifierOnItsChannel) {
 }
 
 TEST_F(MenuCalls, IdentifiersCountFromAThousandAndItemsKeepTheirOrder) {
-  nlohmann::json menu = make("Menu", {{"items",
-                                       {{{"text", "one"}},
-                                        {{"text", "two"}, {"id", "named"}},
-                                        {{"text", "three"}}}}});
+  nlohmann::json menu = make(
+      "Menu",
+      {{"items", {{{"text", "one"}}, {{"text", "two"}, {"id", "named"}}, {{"text", "three"}}}}});
   EXPECT_EQ(menu[1], "1000");
   nlohmann::json items = ok("items", target(menu, "Menu"));
   ASSERT_EQ(items.size(), 3u);
@@ -96,8 +95,8 @@ TEST_F(MenuCalls, ItemEntriesAreTriedFormByForm) {
   nlohmann::json items = ok("items", target(menu, "Menu"));
   std::vector<std::string> kinds;
   for (const auto& entry : items) kinds.push_back(entry[2]);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"Predefined", "Check", "Icon", "Submenu",
-                                             "MenuItem"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"Predefined", "Check", "Icon", "Submenu", "MenuItem"}));
   EXPECT_EQ(ok("text", target(items[0], "Predefined")), "Copy");
 
   EXPECT_EQ(call(group, "append", {{"rid", menu[0]}, {"kind", "Menu"}, {"items", {5}}}).error(),
@@ -113,22 +112,28 @@ TEST_F(MenuCalls, KindChecksAndErrors) {
       {"text", target(menu, "Menu"), "unexpected menu item kind"},
       {"text", target(menu, "MenuItem"), invalidMenu},
       {"text", {{"rid", 1}, {"kind", "Menu"}}, "The resource id 1 is invalid."},
-      {"append", {{"rid", item[0]}, {"kind", "MenuItem"}, {"items", nlohmann::json::array()}},
+      {"append",
+       {{"rid", item[0]}, {"kind", "MenuItem"}, {"items", nlohmann::json::array()}},
        "unexpected menu item kind"},
-      {"set_icon", {{"rid", item[0]}, {"kind", "MenuItem"}, {"icon", "x"}},
+      {"set_icon",
+       {{"rid", item[0]}, {"kind", "MenuItem"}, {"icon", "x"}},
        "unexpected menu item kind"},
       {"is_checked", {{"rid", item[0]}}, "The resource id " + item[0].dump() + " is invalid."},
-      {"set_accelerator", {{"rid", item[0]}, {"kind", "MenuItem"}, {"accelerator", "Ctrl+Foo"}},
+      {"set_accelerator",
+       {{"rid", item[0]}, {"kind", "MenuItem"}, {"accelerator", "Ctrl+Foo"}},
        "invalid args `accelerator` for command `set_accelerator`: \"Foo\" is not recognised as "
        "a valid key for an accelerator"},
-      {"append", {{"rid", menu[0]}, {"kind", "Menu"}, {"items", {{menu[0], "Menu"}}}},
+      {"append",
+       {{"rid", menu[0]}, {"kind", "Menu"}, {"items", {{menu[0], "Menu"}}}},
        "menu error: a menu cannot contain itself"},
       {"insert",
        {{"rid", menu[0]}, {"kind", "Menu"}, {"items", {{item[0], "MenuItem"}}}, {"position", 3}},
        "menu error: position 3 is past the end of the menu"},
-      {"new", {{"kind", "Predefined"}, {"handler", kHandler}},
+      {"new",
+       {{"kind", "Predefined"}, {"handler", kHandler}},
        "invalid args `options` for command `new`: missing field `item`"},
-      {"new", {{"kind", "MenuItem"}, {"handler", "nope"}},
+      {"new",
+       {{"kind", "MenuItem"}, {"handler", "nope"}},
        "invalid channel value `nope`, expected a string in the `__CHANNEL__:ID` format"},
   };
   for (const auto& [command, body, message] : cases) {
@@ -164,7 +169,8 @@ TEST_F(MenuCalls, WindowMenusReplaceEachOtherAndTheAppMenuCoversEveryWindow) {
 }
 
 TEST_F(MenuCalls, CheckItemsFollowTheUserAndThePage) {
-  nlohmann::json check = make("Check", {{"id", "c"}, {"text", "C"}, {"accelerator", "ctrl+shift+s"}});
+  nlohmann::json check =
+      make("Check", {{"id", "c"}, {"text", "C"}, {"accelerator", "ctrl+shift+s"}});
   nlohmann::json menu = make("Menu", {{"items", {{check[0], "Check"}}}});
   ok("set_as_window_menu", {{"rid", menu[0]}});
   const platform::MenuNode node = bar()->items.at(0);
@@ -184,7 +190,8 @@ TEST_F(MenuCalls, CheckItemsFollowTheUserAndThePage) {
 
 TEST_F(MenuCalls, PopupsGoToTheWindowAtPhysicalPixels) {
   nlohmann::json menu = make("Menu", {{"items", {{{"text", "x"}}}}});
-  ok("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", {{"Logical", {{"x", 10.4}, {"y", 20}}}}}});
+  ok("popup",
+     {{"rid", menu[0]}, {"kind", "Menu"}, {"at", {{"Logical", {{"x", 10.4}, {"y", 20}}}}}});
   ok("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", {{"Physical", {{"x", -3}, {"y", 4}}}}}});
   ok("popup", {{"rid", menu[0]}, {"kind", "Menu"}});
   ok("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"window", "nowhere"}});
@@ -196,9 +203,9 @@ TEST_F(MenuCalls, PopupsGoToTheWindowAtPhysicalPixels) {
   EXPECT_EQ(popups[1].at, (platform::PhysicalPosition{-3, 4}));
   EXPECT_EQ(popups[2].at, std::nullopt);
   EXPECT_EQ(popups[0].windowLabel, "main");
-  EXPECT_EQ(call(group, "popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", {{"Elsewhere", 1}}}})
-                .ok,
-            false);
+  EXPECT_EQ(
+      call(group, "popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", {{"Elsewhere", 1}}}}).ok,
+      false);
 }
 
 TEST_F(MenuCalls, TheDefaultMenu) {
@@ -236,7 +243,8 @@ TEST_F(MenuCalls, TheDefaultMenu) {
 
 TEST_F(MenuCalls, IconsFromImagesAndRemovalAnswersObjects) {
   ImageGroup images;
-  Answer image = call(images, "new", {{"rgba", std::vector<int>(16, 200)}, {"width", 2}, {"height", 2}});
+  Answer image =
+      call(images, "new", {{"rgba", std::vector<int>(16, 200)}, {"width", 2}, {"height", 2}});
   ASSERT_TRUE(image.ok);
   nlohmann::json icon = make("Icon", {{"text", "i"}, {"icon", image.value}});
   nlohmann::json menu = make("Menu", {{"items", {{icon[0], "Icon"}, {{"text", "plain"}}}}});
@@ -244,7 +252,9 @@ TEST_F(MenuCalls, IconsFromImagesAndRemovalAnswersObjects) {
   ASSERT_TRUE(bar()->items.at(0).icon && bar()->items.at(0).icon->image);
   EXPECT_EQ(bar()->items.at(0).icon->image->width, 2u);
   EXPECT_EQ(call(group, "set_icon",
-                 {{"rid", icon[0]}, {"kind", "Icon"}, {"icon", {{"rgba", {1, 2}}, {"width", 1}, {"height", 1}}}})
+                 {{"rid", icon[0]},
+                  {"kind", "Icon"},
+                  {"icon", {{"rgba", {1, 2}}, {"width", 1}, {"height", 1}}}})
                 .error(),
             "menu error: the icon's bytes do not fill its width and height");
   ok("set_icon", {{"rid", icon[0]}, {"kind", "Icon"}, {"icon", nullptr}});
@@ -258,7 +268,9 @@ TEST_F(MenuCalls, IconsFromImagesAndRemovalAnswersObjects) {
   EXPECT_EQ(removed[2], "Icon");
   EXPECT_EQ(ok("text", target(removed, "Icon")), "i");
   EXPECT_EQ(ok("remove_at", {{"rid", menu[0]}, {"kind", "Menu"}, {"position", 5}}), nullptr);
-  ok("remove", {{"rid", menu[0]}, {"kind", "Menu"}, {"item", {ok("items", target(menu, "Menu"))[0][0], "MenuItem"}}});
+  ok("remove", {{"rid", menu[0]},
+                {"kind", "Menu"},
+                {"item", {ok("items", target(menu, "Menu"))[0][0], "MenuItem"}}});
   EXPECT_TRUE(bar()->items.empty());
 }
 

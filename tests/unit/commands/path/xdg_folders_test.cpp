@@ -32,8 +32,7 @@ struct FakeSystem {
 
   Result<std::string> resolve(std::int64_t number, std::optional<std::string_view> sub = {}) {
     const XdgSources s = sources();
-    return resolveDirectory(PathStyle::Posix, linuxDirectoryTarget(number), sub,
-                            "com.tesvine.app",
+    return resolveDirectory(PathStyle::Posix, linuxDirectoryTarget(number), sub, "com.tesvine.app",
                             [&s](KnownFolder folder) { return linuxFolder(folder, s); });
   }
 };
@@ -100,20 +99,24 @@ TEST(LinuxFolders, EveryNumberWithTheXdgVariablesUnset) {
 
 TEST(LinuxFolders, XdgVariablesWhenSetAndAbsolute) {
   FakeSystem system;
-  system.variables = {{"HOME", "/home/ann"},
-                      {"XDG_CONFIG_HOME", "/cfg"},
-                      {"XDG_DATA_HOME", "/data"},
-                      {"XDG_CACHE_HOME", "relative/cache"},  // ignored: not absolute
-                      {"XDG_STATE_HOME", "/state"},
-                      {"XDG_RUNTIME_DIR", "/run/user/1000"},
-                      {"TMPDIR", "/var/tmp"}};
+  system.variables = {
+      {"HOME", "/home/ann"},        {"XDG_CONFIG_HOME", "/cfg"},
+      {"XDG_DATA_HOME", "/data"},   {"XDG_CACHE_HOME", "relative/cache"},  // ignored: not absolute
+      {"XDG_STATE_HOME", "/state"}, {"XDG_RUNTIME_DIR", "/run/user/1000"},
+      {"TMPDIR", "/var/tmp"}};
   system.files = {{"/cfg/user-dirs.dirs", "XDG_MUSIC_DIR=\"/media/music\"\n"},
                   {"/home/ann/.config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Wrong\"\n"}};
   const std::pair<std::int64_t, std::string> table[] = {
-      {1, "/media/music"}, {2, "/home/ann/.cache"},  {3, "/cfg"},
-      {4, "/data"},        {12, "/var/tmp"},         {13, "/cfg/com.tesvine.app"},
-      {17, "/state/com.tesvine.app/logs"},           {18, "/home/ann/Desktop"},
-      {20, "/data/fonts"}, {22, "/run/user/1000"},
+      {1, "/media/music"},
+      {2, "/home/ann/.cache"},
+      {3, "/cfg"},
+      {4, "/data"},
+      {12, "/var/tmp"},
+      {13, "/cfg/com.tesvine.app"},
+      {17, "/state/com.tesvine.app/logs"},
+      {18, "/home/ann/Desktop"},
+      {20, "/data/fonts"},
+      {22, "/run/user/1000"},
   };
   for (const auto& [number, expected] : table) {
     SCOPED_TRACE(number);
@@ -162,7 +165,9 @@ TEST_F(PathGroupCalls, PosixAnswersAndErrors) {
       {"basename", {{"path", "/d/.."}}, false, "path does not have a basename"},
       {"is_absolute", {{"path", "/x"}}, true, true},
       {"is_absolute", {{"path", "C:\\x"}}, true, false},
-      {"resolve_directory", {{"directory", 19.5}}, false,
+      {"resolve_directory",
+       {{"directory", 19.5}},
+       false,
        "invalid args `directory` for command `resolve_directory`: invalid type: floating point "
        "`19.5`, expected i64"},
       {"resolve_directory", {{"directory", 99}}, false, "unknown path"},
