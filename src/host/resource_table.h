@@ -32,11 +32,14 @@ class ResourceTable {
   ResourceId insert(std::shared_ptr<Resource> resource, platform::OperatingSystem& system) {
     ResourceId id = system.secureRandomU32();
     while (entries_.contains(id)) id = system.secureRandomU32();
+    numbers_[resource.get()] = id;
     entries_.emplace(id, std::move(resource));
     return id;
   }
   // Replaces any object already kept under `id`, without its release step.
   void add(ResourceId id, std::shared_ptr<Resource> resource) {
+    if (auto old = entries_.find(id); old != entries_.end()) forget(old->second.get(), id);
+    numbers_[resource.get()] = id;
     entries_[id] = std::move(resource);
   }
   std::shared_ptr<Resource> get(ResourceId id) const {
@@ -45,15 +48,16 @@ class ResourceTable {
   }
   // The number under which `resource` is kept, if it is.
   std::optional<ResourceId> find(const Resource* resource) const {
-    for (const auto& [id, held] : entries_) {
-      if (held.get() == resource) return id;
-    }
-    return std::nullopt;
+    auto it = numbers_.find(resource);
+    if (it == numbers_.end()) return std::nullopt;
+    return it->second;
   }
   // Removes the entry; the caller runs its release step once the lock is let go.
   std::shared_ptr<Resource> take(ResourceId id) {
     auto node = entries_.extract(id);
-    return node.empty() ? nullptr : std::move(node.mapped());
+    if (node.empty()) return nullptr;
+    forget(node.mapped().get(), id);
+    return std::move(node.mapped());
   }
   // Empties the table; the caller runs each release step once the lock is let go.
   std::vector<std::shared_ptr<Resource>> takeAll() {
@@ -61,13 +65,23 @@ class ResourceTable {
     all.reserve(entries_.size());
     for (auto& [id, resource] : entries_) all.push_back(std::move(resource));
     entries_.clear();
+    numbers_.clear();
     return all;
   }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // An object kept under two numbers is found under the latest one.
+  void forget(const Resource* resource, ResourceId id) {
+    if (auto it = numbers_.find(resource); it != numbers_.end() && it->second == id) {
+      numbers_.erase(it);
+    }
+  }
+
   std::unordered_map<ResourceId, std::shared_ptr<Resource>> entries_;
+  // The number of each object, so that answering objects stays linear in their count.
+  std::unordered_map<const Resource*, ResourceId> numbers_;
 };
 
 // One table behind its own lock, shared so that a command can keep using a web view's or a
