@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/group_call.h"
+#include "unit/commands/group_call.h"
 #include "commands/image/image_group.h"
 #include "unit/bridge/bridge_app.h"
 

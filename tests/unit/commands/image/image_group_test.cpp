@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/group_call.h"
+#include "unit/commands/group_call.h"
 #include "commands/resources/resources_group.h"
 
 namespace tesvine::commands {

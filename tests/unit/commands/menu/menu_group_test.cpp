@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "commands/group_call.h"
+#include "unit/commands/group_call.h"
 #include "commands/image/image_group.h"
 #include "commands/resources/resources_group.h"
 

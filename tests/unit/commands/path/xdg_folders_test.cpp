@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "commands/group_call.h"
+#include "unit/commands/group_call.h"
 #include "commands/path/path_group.h"
 
 namespace tesvine::commands::path {
