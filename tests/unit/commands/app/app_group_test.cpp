@@ -9,6 +9,8 @@
 namespace tesvine::commands {
 namespace {
 
+using testing::Answer;
+
 class AppGroupCalls : public testing::GroupCalls {
  protected:
   AppGroup group;

@@ -8,6 +8,8 @@
 namespace tesvine::commands {
 namespace {
 
+using testing::Answer;
+
 class ImageCalls : public testing::GroupCalls {
  protected:
   ImageGroup images;
