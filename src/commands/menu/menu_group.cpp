@@ -300,6 +300,7 @@ Result<nlohmann::json> MenuCall::addItems(std::string_view how) {
   if (Status placed = place(*container, std::move(items).value(), position); !placed) {
     return Error{placed.error()};
   }
+  if (Status shown = menu::showMenuBars(core_); !shown) return Error{shown.error()};
   return nlohmann::json(nullptr);
 }
 
@@ -314,6 +315,7 @@ Result<nlohmann::json> MenuCall::remove(bool atPosition) {
     if (*position >= items.size()) return nlohmann::json(nullptr);
     MenuPtr removed = items[*position];
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(*position));
+    if (Status shown = menu::showMenuBars(core_); !shown) return Error{shown.error()};
     return reference(removed, true);
   }
   auto item = arg<menu::ExistingObject>("item");
@@ -323,6 +325,7 @@ Result<nlohmann::json> MenuCall::remove(bool atPosition) {
   auto it = std::find(items.begin(), items.end(), *found);
   if (it == items.end()) return Error{"menu error: the item is not in this menu"};
   items.erase(it);
+  if (Status shown = menu::showMenuBars(core_); !shown) return Error{shown.error()};
   return nlohmann::json(nullptr);
 }
 

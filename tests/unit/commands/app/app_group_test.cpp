@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/commands/group_call.h"
 #include "commands/image/image_group.h"
 #include "unit/bridge/bridge_app.h"
+#include "unit/commands/group_call.h"
 
 namespace tesvine::commands {
 namespace {

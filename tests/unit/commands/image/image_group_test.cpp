@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/commands/group_call.h"
 #include "commands/resources/resources_group.h"
+#include "unit/commands/group_call.h"
 
 namespace tesvine::commands {
 namespace {

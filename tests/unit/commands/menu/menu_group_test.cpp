@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "unit/commands/group_call.h"
 #include "commands/image/image_group.h"
 #include "commands/resources/resources_group.h"
+#include "unit/commands/group_call.h"
 
 namespace tesvine::commands {
 namespace {
@@ -249,6 +249,9 @@ TEST_F(MenuCalls, IconsFromImagesAndRemovalAnswersObjects) {
   nlohmann::json icon = make("Icon", {{"text", "i"}, {"icon", image.value}});
   nlohmann::json menu = make("Menu", {{"items", {{icon[0], "Icon"}, {{"text", "plain"}}}}});
   ok("set_as_window_menu", {{"rid", menu[0]}});
+  ok("append", {{"rid", menu[0]}, {"kind", "Menu"}, {"items", {{{"item", "Separator"}}}}});
+  ASSERT_EQ(bar()->items.size(), 3u);  // appending shows at once too
+  ok("remove_at", {{"rid", menu[0]}, {"kind", "Menu"}, {"position", 2}});
   ASSERT_TRUE(bar()->items.at(0).icon && bar()->items.at(0).icon->image);
   EXPECT_EQ(bar()->items.at(0).icon->image->width, 2u);
   EXPECT_EQ(call(group, "set_icon",

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "unit/commands/group_call.h"
 #include "commands/path/path_group.h"
+#include "unit/commands/group_call.h"
 
 namespace tesvine::commands::path {
 namespace {
@@ -184,7 +184,7 @@ TEST_F(PathGroupCalls, PosixAnswersAndErrors) {
 }
 
 TEST_F(PathGroupCalls, TheExecutableFolderIsThisProgramsFolder) {
-  Answer answer = call(group, "resolve_directory", {{"directory", 11}});
+  commands::testing::Answer answer = call(group, "resolve_directory", {{"directory", 11}});
   ASSERT_TRUE(answer.ok) << answer.value;
   EXPECT_EQ(answer.value, app.platform.operatingSystem().executablePath()->parent_path().string());
 }
