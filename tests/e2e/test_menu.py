@@ -59,7 +59,7 @@ class MenuTest(harness.ShellTestCase):
         self.assertGreater(bar, 10)
         # Open "Actions" in the bar, then pick its first item.
         self.click(origin[0] + 20, origin[1] + bar // 2)
-        time.sleep(0.6)
+        time.sleep(1.0)
         self.click(origin[0] + ITEM_X, origin[1] + bar + FIRST_ITEM_Y)
         self.assertEqual(self.wait("picked"), "pick")
 
@@ -69,7 +69,7 @@ class MenuTest(harness.ShellTestCase):
 
         # The check item by keyboard: F10 opens the bar's first menu.
         self.press(window, "F10")
-        time.sleep(0.6)
+        time.sleep(1.0)
         self.press(window, "Down", "Down", "Down", "Return")
         self.assertEqual(self.wait("picked", 2), "toggle")
         self.focus_page(origin, bar)
@@ -82,7 +82,7 @@ class MenuTest(harness.ShellTestCase):
         self.focus_page(origin, bar)
         self.press(window, "p")
         self.wait("popup-shown")
-        time.sleep(0.6)
+        time.sleep(1.0)
         # (100, 100) logical is (100, 100) here, as the display's scale is 1, counted from
         # the top of the page below the bar. The second item is one item further down.
         self.click(origin[0] + 100 + ITEM_X, origin[1] + bar + 100 + FIRST_ITEM_Y + 26)
@@ -94,18 +94,18 @@ class MenuTest(harness.ShellTestCase):
         self.focus_page(origin, bar)
         self.press(window, "d")
         self.assertEqual(self.wait("default-ready"), "copied words")
-        time.sleep(0.6)
+        time.sleep(1.0)
         # File is first; Edit next: Undo, Redo, a separator, Cut, Copy. The text is selected
         # in a field, where the selection outlives the menu taking the keyboard.
         self.press(window, "F10")
-        time.sleep(0.6)
+        time.sleep(1.0)
         self.press(window, "Right", "Down", "Down", "Down", "Down", "Return")
-        time.sleep(0.6)
+        time.sleep(1.0)
         self.press(window, "t")
         self.wait("focused")
         # Edit > Paste, one further down.
         self.press(window, "F10")
-        time.sleep(0.6)
+        time.sleep(1.0)
         self.press(window, "Right", "Down", "Down", "Down", "Down", "Down", "Return")
         self.assertEqual(self.wait("pasted"), "copied words")
         self.assertEqual(self.errors(), [])
