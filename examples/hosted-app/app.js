@@ -66,6 +66,58 @@
         .catch(() => {});
   }
 
+  async function showFolders() {
+    const list = document.getElementById('folder-list');
+    for (let directory = 1; directory <= 23; directory++) {
+      const tr = document.createElement('tr');
+      const number = document.createElement('td');
+      const folder = document.createElement('td');
+      number.textContent = String(directory);
+      tr.append(number, folder);
+      list.append(tr);
+      try {
+        folder.textContent = await internals.invoke('plugin:path|resolve_directory', {directory});
+      } catch (error) {
+        folder.textContent = String(error);
+        folder.className = 'error';
+      }
+    }
+  }
+
+  // A channel for item picks: each pick lands in the event log.
+  function pickChannel() {
+    const log = document.getElementById('event-log');
+    const id = internals.transformCallback(({message}) => {
+      const item = document.createElement('li');
+      item.textContent = 'menu item ' + JSON.stringify(message);
+      log.prepend(item);
+    }, false);
+    return {__TESVINE_TO_IPC_KEY__: () => `__CHANNEL__:${id}`};
+  }
+
+  async function buildMenus() {
+    const menu = (command, payload) => internals.invoke('plugin:menu|' + command, payload);
+    const handler = pickChannel();
+    const [bar] = await menu('create_default', {});
+    await menu('append', {rid: bar, kind: 'Menu', items: [{
+      text: 'Demo', items: [
+        {id: 'hello', text: 'Say hello', accelerator: 'CmdOrCtrl+H', handler},
+        {id: 'dark', text: 'Dark mode', checked: false, handler},
+        {id: 'info', text: 'Information', icon: 'dialog-information', handler},
+      ],
+    }]});
+    await menu('set_as_window_menu', {rid: bar});
+    const [context] = await menu('new', {kind: 'Menu', handler, options: {items: [
+      {id: 'reload', text: 'Reload', handler},
+      {item: 'Copy'}, {item: 'Paste'}, {item: 'Separator'}, {item: 'SelectAll'},
+    ]}});
+    document.addEventListener('contextmenu', (event) => {
+      event.preventDefault();
+      menu('popup', {rid: context, kind: 'Menu', at: {Logical: {x: event.clientX, y: event.clientY}}})
+          .catch(() => {});
+    });
+  }
+
   async function main() {
     showHost();
     await Promise.all([
@@ -77,6 +129,10 @@
       call('plugin:window|theme', {label: 'main'}),
       call('plugin:path|resolve_directory', {directory: 15}),
     ]);
+    if (inShell) {
+      await showFolders();
+      await buildMenus().catch((error) => console.error(error));
+    }
     for (const event of ['tesvine://resize', 'tesvine://move', 'tesvine://drag-drop']) {
       listen(event);
     }

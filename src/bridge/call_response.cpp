@@ -46,8 +46,8 @@ platform::HttpResponse callAnswerResponse(bridge::CallAnswer answer) {
 }
 
 std::string bodyTooLargeMessage() {
-  return "the call body is larger than the limit of " + std::to_string(contract::kMaxIncomingBytes) +
-         " bytes";
+  return "the call body is larger than the limit of " +
+         std::to_string(contract::kMaxIncomingBytes) + " bytes";
 }
 
 }  // namespace tesvine::bridge

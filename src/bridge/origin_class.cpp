@@ -46,7 +46,7 @@ bool isLocalSubdomainStyle(const Url& url, const LocalOrigins& local) {
 // host "localhost" only, the one form the host itself hands out.
 bool isLocalSchemeStyle(const Url& url, const LocalOrigins& local) {
   if (isRegisteredScheme(local, url.scheme())) {
-    return url.hasHost() && url.hostKind() == HostKind::Domain && url.hostname() == "localhost";
+    return url.hasHost() && url.hostname() == "localhost";
   }
   return local.contentBase && sameOrigin(*local.contentBase, url);
 }

@@ -17,6 +17,12 @@
 #ifndef TESVINE_DEVELOPMENT
 #error "TESVINE_DEVELOPMENT must be 0 or 1"
 #endif
+#ifndef TESVINE_PACKAGE_KIND
+#error "TESVINE_PACKAGE_KIND must name the package kind, or be empty for an unpackaged build"
+#endif
+#ifndef TESVINE_HOST_VERSION
+#error "TESVINE_HOST_VERSION must give the host's own version"
+#endif
 
 namespace tesvine {
 namespace {
@@ -113,7 +119,14 @@ ApplicationContext createApplicationContext() {
   context.defaultWindowIcon = defaultWindowIcon();
   context.accessPolicy = createAccessPolicy();
   context.development = TESVINE_DEVELOPMENT != 0;
+  if (std::string_view kind = TESVINE_PACKAGE_KIND; !kind.empty()) {
+    context.packageKind = std::string(kind);
+  }
   return context;
+}
+
+std::string_view hostVersion() {
+  return TESVINE_HOST_VERSION;
 }
 
 std::string_view builtInWebOrigin() {

@@ -43,11 +43,17 @@ struct ApplicationContext {
   std::optional<std::vector<std::string>> globalApiScripts;
   // The development flavour loads the development server instead of the web origin.
   bool development = false;
+  // The kind of package this executable was built for ("deb", "nsis", ...); absent for an
+  // unpackaged build. Fixed when the executable is built.
+  std::optional<std::string> packageKind;
 };
 
 // Builds the context of this build. A built-in value that fails to parse is a fault of the
 // build itself: it throws std::runtime_error naming the value.
 ApplicationContext createApplicationContext();
+
+// The version of the host program itself (not of the hosted application).
+std::string_view hostVersion();
 
 // The texts this build was configured with, before parsing.
 std::string_view builtInWebOrigin();

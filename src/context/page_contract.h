@@ -38,7 +38,7 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 
 // The largest call body and posted message text the host takes in. Large enough for the
 // files a page uploads in one call; past it a page must split its data.
-inline constexpr std::size_t kMaxIncomingBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxIncomingBytes = std::size_t{64} * 1024 * 1024;
 
 // The app group's command that reports the host runtime's version.
 inline constexpr std::string_view kRuntimeVersionCommand = "tesvine_version";

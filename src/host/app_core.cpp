@@ -136,6 +136,35 @@ void AppCore::replaceDocument(const std::string& webviewLabel) {
   });
 }
 
+SharedResourceTable AppCore::webviewResources(const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  return it == registry->end() ? nullptr : it->second.resources;
+}
+
+SharedResourceTable AppCore::windowResources(const std::string& windowLabel) {
+  auto registry = windows_.lock();
+  auto it = registry->find(windowLabel);
+  return it == registry->end() ? nullptr : it->second.resources;
+}
+
+bool AppCore::releaseResource(const std::string& webviewLabel, const std::string& windowLabel,
+                              ResourceId id) {
+  std::shared_ptr<Resource> released;
+  if (SharedResourceTable table = webviewResources(webviewLabel)) {
+    released = table->lock()->take(id);
+  }
+  if (!released) {
+    if (SharedResourceTable table = windowResources(windowLabel)) {
+      released = table->lock()->take(id);
+    }
+  }
+  if (!released) released = resources_.lock()->take(id);
+  if (!released) return false;
+  released->release();
+  return true;
+}
+
 void AppCore::setDragHook(DragHook hook) {
   std::lock_guard lock(dragHookMutex_);
   dragHook_ = std::move(hook);
@@ -180,13 +209,18 @@ void AppCore::windowDestroyed(const std::string& windowLabel) {
     nowEmpty = registry->empty();
   }
   std::vector<std::shared_ptr<platform::NativeWebView>> webviews;
+  std::vector<SharedResourceTable> tables;
   {
     auto registry = webviews_.lock();
     for (const auto& label : removed->webviewLabels) {
       auto node = registry->extract(label);
-      if (!node.empty()) webviews.push_back(std::move(node.mapped().webview));
+      if (node.empty()) continue;
+      webviews.push_back(std::move(node.mapped().webview));
+      tables.push_back(std::move(node.mapped().resources));
     }
   }
+  for (auto& table : tables) clearResourceTable(*table);
+  clearResourceTable(*removed->resources);
   for (auto& webview : webviews) retire(std::move(webview));
   retire(std::move(removed->window));
   if (nowEmpty) requestExit();
@@ -195,13 +229,16 @@ void AppCore::windowDestroyed(const std::string& windowLabel) {
 void AppCore::webviewClosedByPage(const std::string& webviewLabel) {
   std::shared_ptr<platform::NativeWebView> webview;
   std::string windowLabel;
+  SharedResourceTable table;
   {
     auto registry = webviews_.lock();
     auto node = registry->extract(webviewLabel);
     if (node.empty()) return;
     webview = std::move(node.mapped().webview);
     windowLabel = node.mapped().windowLabel;
+    table = std::move(node.mapped().resources);
   }
+  clearResourceTable(*table);
   {
     auto registry = windows_.lock();
     if (auto it = registry->find(windowLabel); it != registry->end()) {
@@ -226,20 +263,22 @@ void AppCore::retire(std::shared_ptr<void> object) {
 }
 
 void AppCore::cleanUpAfterLoop() {
-  resources_.lock()->clear();
+  clearResourceTable(resources_);
   std::vector<std::shared_ptr<platform::NativeWindow>> windows;
+  std::vector<SharedResourceTable> tables;
   {
     auto registry = windows_.lock();
     for (auto& [label, entry] : *registry) {
-      entry.resources.clear();
+      tables.push_back(entry.resources);
       if (entry.window) windows.push_back(entry.window);
     }
   }
-  for (auto& window : windows) window->hide();
   {
     auto registry = webviews_.lock();
-    for (auto& [label, entry] : *registry) entry.resources.clear();
+    for (auto& [label, entry] : *registry) tables.push_back(entry.resources);
   }
+  for (auto& table : tables) clearResourceTable(*table);
+  for (auto& window : windows) window->hide();
   std::lock_guard lock(retiredMutex_);
   retired_.clear();
 }

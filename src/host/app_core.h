@@ -48,7 +48,16 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   Guarded<WebViewRegistry>& webviews() { return webviews_; }
   Guarded<MenuRegistry>& menus() { return menus_; }
   Guarded<EventListenerRegistry>& eventListeners() { return eventListeners_; }
+  // The application's resource table.
   Guarded<ResourceTable>& resources() { return resources_; }
+  // A web view's or a window's resource table; null when there is no such web view or
+  // window. The registry's lock is held only to find it.
+  SharedResourceTable webviewResources(const std::string& webviewLabel);
+  SharedResourceTable windowResources(const std::string& windowLabel);
+  // Releases `id` from the first table that holds it: the web view's, then the window's,
+  // then the application's, taking their locks one after another. False when none does.
+  bool releaseResource(const std::string& webviewLabel, const std::string& windowLabel,
+                       ResourceId id);
   Guarded<PendingChannelData>& pendingChannelData() { return pendingChannelData_; }
   Guarded<std::shared_ptr<const AccessPolicy>>& permissions() { return permissions_; }
   Guarded<CustomSchemeRegistry>& customSchemes() { return customSchemes_; }

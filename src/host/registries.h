@@ -23,7 +23,7 @@ struct WindowEntry {
   std::string label;
   std::shared_ptr<platform::NativeWindow> window;
   std::vector<std::string> webviewLabels;
-  ResourceTable resources;
+  SharedResourceTable resources = makeResourceTable();
   platform::Theme theme = platform::Theme::Light;
 };
 
@@ -33,7 +33,7 @@ struct WebViewEntry {
   std::string url;  // the start URL
   std::shared_ptr<platform::NativeWebView> webview;
   std::string windowOrigin;  // what the asset scheme of this web view allows
-  ResourceTable resources;
+  SharedResourceTable resources = makeResourceTable();
   // Counts the top documents the web view has replaced: what the host keeps for one
   // document carries its number and is never handed to a later one.
   std::uint64_t document = 0;

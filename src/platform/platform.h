@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/event_loop.h"
+#include "platform/native_menu.h"
 #include "platform/native_web_view.h"
 #include "platform/native_window.h"
 #include "platform/operating_system.h"
@@ -28,6 +29,8 @@ class Platform {
   virtual EventLoop& eventLoop() = 0;
   virtual Screens& screens() = 0;
   virtual OperatingSystem& operatingSystem() = 0;
+  // Null when the backend shows no menus.
+  virtual NativeMenus* menus() { return nullptr; }
 
   // Name the page scripts are rendered with ("linux", "windows").
   virtual std::string osName() const = 0;

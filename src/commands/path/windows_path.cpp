@@ -383,8 +383,13 @@ std::optional<DirectoryTarget> directoryTarget(std::int64_t number) {
 Result<std::string> resolveDirectory(PathStyle style, std::int64_t directory,
                                      std::optional<std::string_view> path,
                                      std::string_view appIdentifier, const FolderLookup& lookup) {
+  return resolveDirectory(style, directoryTarget(directory), path, appIdentifier, lookup);
+}
+
+Result<std::string> resolveDirectory(PathStyle style, std::optional<DirectoryTarget> target,
+                                     std::optional<std::string_view> path,
+                                     std::string_view appIdentifier, const FolderLookup& lookup) {
   const Error unknown{"unknown path"};
-  std::optional<DirectoryTarget> target = directoryTarget(directory);
   if (!target || !lookup) return unknown;
   std::optional<std::string> folder = lookup(target->folder);
   if (!folder || folder->empty()) return unknown;

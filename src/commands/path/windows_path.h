@@ -39,6 +39,14 @@ enum class KnownFolder {
   Desktop,
   Profile,
   Templates,
+  // Folders that only some systems have (the XDG base folders of Linux among them).
+  CacheHome,
+  ConfigHome,
+  DataHome,
+  StateHome,
+  UserExecutables,
+  Fonts,
+  Runtime,
 };
 
 // What follows the known folder: nothing, the application identifier, or the identifier and
@@ -64,6 +72,10 @@ using FolderLookup = std::function<std::optional<std::string>(KnownFolder)>;
 // resolve_directory: the numbered folder, with `path` joined to it when given. Fails with
 // "unknown path" for a number outside the table or a folder the lookup cannot give.
 Result<std::string> resolveDirectory(PathStyle style, std::int64_t directory,
+                                     std::optional<std::string_view> path,
+                                     std::string_view appIdentifier, const FolderLookup& lookup);
+// The same with a system's own number table already applied; nullopt is "unknown path".
+Result<std::string> resolveDirectory(PathStyle style, std::optional<DirectoryTarget> target,
                                      std::optional<std::string_view> path,
                                      std::string_view appIdentifier, const FolderLookup& lookup);
 

@@ -33,8 +33,8 @@ GtkEventLoop::~GtkEventLoop() {
   dropped.clear();  // outside the lock: a task's destructor may try to post
 }
 
-void GtkEventLoop::offMainThread(const std::source_location& caller) {
-  std::fprintf(stderr, "tesvine: %s called off the main thread\n", caller.function_name());
+void GtkEventLoop::offMainThread(const char* caller) {
+  std::fprintf(stderr, "tesvine: %s called off the main thread\n", caller);
   std::abort();
 }
 

@@ -5,7 +5,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <source_location>
 #include <thread>
 #include <utility>
 
@@ -34,7 +33,8 @@ class GtkEventLoop final : public EventLoop {
   // Called at the backend's entry points. GTK and the engine are single-threaded: a call
   // from another thread corrupts their state and fails later, far from its cause, so debug
   // builds stop at once and name the caller. Release builds compile it away.
-  void assertMainThread(std::source_location caller = std::source_location::current()) const {
+  // (A builtin rather than std::source_location, which Clang 14 cannot use with libstdc++ 12.)
+  void assertMainThread(const char* caller = __builtin_FUNCTION()) const {
 #ifndef NDEBUG
     if (!isMainThread()) offMainThread(caller);
 #else
@@ -57,7 +57,7 @@ class GtkEventLoop final : public EventLoop {
  private:
   enum class State { NotStarted, Running, Ended };
 
-  [[noreturn]] static void offMainThread(const std::source_location& caller);
+  [[noreturn]] static void offMainThread(const char* caller);
   static gboolean onWake(gpointer self);
   void drain();
   void scheduleWakeLocked();

@@ -31,6 +31,9 @@ class GtkNativeWebView final : public NativeWebView {
   PhysicalPosition position() const override;
   PhysicalSize size() const override;
 
+  // The engine's view; null once it has been destroyed.
+  WebKitWebView* view() const { return view_; }
+
  private:
   GtkNativeWebView(GtkEventLoop& loop, WebContextStore& contexts, WebViewEvents events);
 

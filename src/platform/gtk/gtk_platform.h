@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_native_menus.h"
 #include "platform/gtk/gtk_screens.h"
 #include "platform/gtk/system_theme.h"
 #include "platform/gtk/web_context_store.h"
@@ -21,6 +22,7 @@ class GtkPlatform final : public Platform {
   EventLoop& eventLoop() override { return loop_; }
   Screens& screens() override { return screens_; }
   OperatingSystem& operatingSystem() override { return systemOperatingSystem(); }
+  NativeMenus* menus() override { return &menus_; }
   std::string osName() const override { return "linux"; }
   SchemeUrlStyle schemeUrlStyle() const override { return SchemeUrlStyle::SchemeLocalhost; }
   std::optional<std::filesystem::path> localDataDirectory() const override;
@@ -40,6 +42,7 @@ class GtkPlatform final : public Platform {
   SystemTheme theme_;
   GtkScreens screens_{loop_, theme_};
   WebContextStore contexts_;
+  GtkNativeMenus menus_;
 };
 
 }  // namespace tesvine::platform::gtk

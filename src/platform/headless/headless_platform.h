@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless_event_loop.h"
+#include "platform/headless/headless_menus.h"
 #include "platform/headless/headless_records.h"
 #include "platform/headless/headless_screens.h"
 #include "platform/platform.h"
@@ -24,6 +25,7 @@ class HeadlessPlatform : public Platform {
   HeadlessEventLoop& eventLoop() override { return loop_; }
   HeadlessScreens& screens() override { return screens_; }
   OperatingSystem& operatingSystem() override { return *operatingSystem_; }
+  HeadlessMenus* menus() override { return &menus_; }
   std::string osName() const override { return osName_; }
   SchemeUrlStyle schemeUrlStyle() const override { return schemeUrlStyle_; }
   std::optional<std::filesystem::path> localDataDirectory() const override {
@@ -91,6 +93,7 @@ class HeadlessPlatform : public Platform {
 
   HeadlessEventLoop loop_;
   HeadlessScreens screens_;
+  HeadlessMenus menus_;
   std::string osName_ = "linux";
   SchemeUrlStyle schemeUrlStyle_ = SchemeUrlStyle::SchemeLocalhost;
   std::optional<std::filesystem::path> localDataDirectory_;

@@ -28,6 +28,18 @@ class WebViewTest : public BackendTest {
     view.customSchemes = {"tvtest", "ipc"};
     view.startScripts = std::move(scripts);
     view.settings.incognito = true;
+    view.messageRelay = MessageRelay{
+        .world = "backend-test",
+        .handler = "ipc",
+        // The page's window.ipc hands each value over as the event's detail.
+        .pageScript =
+            "Object.defineProperty(window, 'ipc', {value: Object.freeze({postMessage: "
+            "(v) => document.dispatchEvent(new CustomEvent('backend-relay', "
+            "{detail: v}))})})",
+        .worldScript =
+            "window.addEventListener('backend-relay', (e) => "
+            "window.webkit.messageHandlers.ipc.postMessage(e.detail), true)",
+    };
     return view;
   }
 

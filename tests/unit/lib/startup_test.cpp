@@ -113,7 +113,7 @@ TEST_F(Startup, ClosingTheLastWindowEndsWithZeroAndCleansUp) {
   struct Probe : Resource {};
   platform.eventLoop().step([&] {
     core->resources().lock()->add(1, std::make_shared<Probe>());
-    core->windows().lock()->at("second").resources.add(2, std::make_shared<Probe>());
+    core->windows().lock()->at("second").resources->lock()->add(2, std::make_shared<Probe>());
     EXPECT_TRUE(platform.requestClose("main"));
   });
   platform.eventLoop().step([&] {
@@ -130,8 +130,8 @@ TEST_F(Startup, ClosingTheLastWindowEndsWithZeroAndCleansUp) {
 TEST_F(Startup, WhenTheLoopEndsOtherwiseRemainingWindowsAreHiddenAndTablesEmptied) {
   struct Probe : Resource {};
   platform.eventLoop().step([&] {
-    core->windows().lock()->at("main").resources.add(7, std::make_shared<Probe>());
-    core->webviews().lock()->at("main").resources.add(8, std::make_shared<Probe>());
+    core->windows().lock()->at("main").resources->lock()->add(7, std::make_shared<Probe>());
+    core->webviews().lock()->at("main").resources->lock()->add(8, std::make_shared<Probe>());
     platform.eventLoop().exit(0);
   });
   EXPECT_EQ(run(), 0);
@@ -139,8 +139,8 @@ TEST_F(Startup, WhenTheLoopEndsOtherwiseRemainingWindowsAreHiddenAndTablesEmptie
   EXPECT_TRUE(window->alive);
   EXPECT_EQ(window->hideCalls, 1);
   EXPECT_FALSE(window->visible);
-  EXPECT_TRUE(core->windows().lock()->at("main").resources.empty());
-  EXPECT_TRUE(core->webviews().lock()->at("main").resources.empty());
+  EXPECT_TRUE(core->windows().lock()->at("main").resources->lock()->empty());
+  EXPECT_TRUE(core->webviews().lock()->at("main").resources->lock()->empty());
 }
 
 TEST_F(Startup, AContextThatFailsEndsWith101BeforeAnythingElseExists) {
