@@ -115,6 +115,11 @@ class XDisplay:
                     process.kill()
                     process.wait()
 
+    def kill_server(self):
+        """Ends the X server at once, as a crash would, under whatever runs on it."""
+        self._xvfb.kill()
+        self._xvfb.wait()
+
     # X queries used by several tests.
 
     def windows_of(self, pid):
