@@ -1,7 +1,7 @@
 // A small window that offers the files named on its command line as a text/uri-list drag,
 // so a test can drag them onto the shell with xdotool. An argument "--link=<URI>" offers
-// that URI as it is, as a link dragged out of a browser would be. Prints "ready" once it is shown and
-// "dropped" when a drop target accepted the drag.
+// that URI as it is, as a link dragged out of a browser would be. Prints "ready" once it is shown
+// and "dropped" when a drop target accepted the drag.
 
 #include <gtk/gtk.h>
 

@@ -37,14 +37,12 @@ TEST(DownloadName, ALongNameIsCutOnACharacterBoundaryKeepingItsExtension) {
 }
 
 TEST(DownloadName, TakesTheFirstFreeNumberedName) {
-  std::set<std::filesystem::path> existing = {"/dl/report.pdf", "/dl/report (1).pdf",
-                                              "/dl/archive", "/dl/download"};
+  std::set<std::filesystem::path> existing = {"/dl/report.pdf", "/dl/report (1).pdf", "/dl/archive",
+                                              "/dl/download"};
   const auto taken = [&](const std::filesystem::path& p) { return existing.contains(p); };
   const std::pair<const char*, const char*> cases[] = {
-      {"report.pdf", "/dl/report (2).pdf"},
-      {"fresh.pdf", "/dl/fresh.pdf"},
-      {"archive", "/dl/archive (1)"},
-      {"../archive", "/dl/archive (1)"},
+      {"report.pdf", "/dl/report (2).pdf"}, {"fresh.pdf", "/dl/fresh.pdf"},
+      {"archive", "/dl/archive (1)"},       {"../archive", "/dl/archive (1)"},
       {"..", "/dl/download (1)"},
   };
   for (const auto& [suggested, expected] : cases) {
