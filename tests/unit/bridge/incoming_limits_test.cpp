@@ -53,14 +53,15 @@ TEST(IncomingLimits, APostedTextOverTheLimitIsDroppedUnread) {
 TEST(IncomingLimits, APostedCallsLateAnswerDoesNotReachTheNextDocument) {
   BridgeApp app;
   app.run([&] {
-    app.platform.postMessage(
-        "main", app.fallbackText("plugin:test|delay", {{"ms", 50}, {"value", "late"}}),
-        testing::kLocalOrigin + "/");
+    app.platform.postMessage("main",
+                             app.fallbackText("plugin:test|delay", {{"ms", 50}, {"value", "late"}}),
+                             testing::kLocalOrigin + "/");
     app.core->replaceDocument("main");
     const std::size_t before = app.evaluated().size();
     // A second call from the new document, answered after the first one.
     auto probe = app.call(app.callRequest("plugin:test|delay", R"({"ms":200,"value":1})"));
-    afterAnswer(app, probe, [&] { EXPECT_EQ(app.evaluated().size(), before); });
+    // By value: this runs after the body above has returned.
+    afterAnswer(app, probe, [&app, before] { EXPECT_EQ(app.evaluated().size(), before); });
   });
 }
 
