@@ -41,6 +41,21 @@ class DragTestCase(harness.ShellTestCase):
                                  sy + sh // 2 + (drop_y - sy - sh // 2) * step // 10)
         self.display.xdotool("mousemove", "--sync", drop_x + 1, drop_y + 1)
 
+    def settle_at(self, x, y, heard):
+        """Moves the pointer off (x, y) and back until heard() says the target learnt of it
+        there. Under load the window system merges motions, and the first one a target hears
+        (which the host spends on reading the drag's data) may already be the last."""
+
+        def nudge():
+            if heard():
+                return True
+            self.display.xdotool("mousemove", "--sync", x + 1, y)
+            self.display.xdotool("mousemove", "--sync", x, y)
+            return False
+
+        harness.wait_until(nudge, what=f"the target to hear of the pointer at {x}, {y}",
+                           interval=0.2)
+
 
 class FileDropTest(DragTestCase):
 
@@ -62,7 +77,8 @@ class FileDropTest(DragTestCase):
         # The drop happens where the target last heard of the pointer: release only once
         # the host has seen it at the final point.
         client_x, client_y = drop_x + 1 - tx, drop_y + 1 - ty
-        shell.wait_line(f"drag over main {client_x} {client_y} ")
+        self.settle_at(drop_x + 1, drop_y + 1, lambda: [
+            l for l in shell.lines if l.startswith(f"drag over main {client_x} {client_y} ")])
         self.display.xdotool("mouseup", 1)
 
         enter = shell.wait_line("drag enter ")
@@ -96,9 +112,8 @@ class LinkDragTest(DragTestCase):
         self.press_and_travel(source_window, target, drop_x, drop_y)
         # Release only once the page has seen the pointer at the final point.
         final = {"x": drop_x + 1 - tx, "y": drop_y + 1 - ty}
-        harness.wait_until(
-            lambda: final in [json.loads(r) for r in self.server.reports("dragover")],
-            what="the page's drag motion at the drop point")
+        self.settle_at(drop_x + 1, drop_y + 1, lambda: final in [
+            json.loads(r) for r in self.server.reports("dragover")])
         self.display.xdotool("mouseup", 1)
         self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
 
