@@ -11,11 +11,8 @@
 
 int main() {
   constexpr int kFailure = 101;
+  // GTK starts only when start-up opens the event loop, after the built-in context exists.
   auto platform = tesvine::platform::gtk::createGtkPlatform();
-  if (!platform) {
-    std::fputs("cannot open a display: the shell needs a graphical session\n", stderr);
-    return kFailure;
-  }
   int code = kFailure;
   try {
     code = tesvine::runApplication(*platform);

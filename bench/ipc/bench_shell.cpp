@@ -78,6 +78,7 @@ class TimingPlatform final : public tesvine::platform::Platform {
   explicit TimingPlatform(std::unique_ptr<tesvine::platform::Platform> inner)
       : inner_(std::move(inner)) {}
 
+  tesvine::Status openEventLoop() override { return inner_->openEventLoop(); }
   tesvine::platform::EventLoop& eventLoop() override { return inner_->eventLoop(); }
   tesvine::platform::Screens& screens() override { return inner_->screens(); }
   tesvine::platform::OperatingSystem& operatingSystem() override {
@@ -167,12 +168,7 @@ tesvine::ApplicationContext benchContext() {
 }  // namespace
 
 int main() {
-  auto gtk = tesvine::platform::gtk::createGtkPlatform();
-  if (!gtk) {
-    std::fputs("cannot open a display\n", stderr);
-    return 101;
-  }
-  TimingPlatform platform(std::move(gtk));
+  TimingPlatform platform(tesvine::platform::gtk::createGtkPlatform());
   tesvine::RunOptions options;
   options.contextFactory = benchContext;
   options.extraGroups.push_back(std::make_shared<BenchGroup>());

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "context/web_origin.h"
 #include "default_window_icon_data.h"
 #include "support/semver.h"
 
@@ -74,7 +75,10 @@ AppSettings appSettings() {
 BuildSettings buildSettings() {
   BuildSettings build;
   build.devServerUrl = parseBuiltInUrl("development server address", builtInDevServerUrl());
-  build.webContentBase = parseBuiltInUrl("web-content base", builtInWebOrigin());
+  auto origin = parseWebOrigin(builtInWebOrigin());
+  if (!origin)
+    throw std::runtime_error("the built-in web-content base is refused: " + origin.error());
+  build.webContentBase = std::move(*origin);
   return build;
 }
 

@@ -35,7 +35,8 @@ void writeLine(std::string_view text) {
 enum class ContextOutcome { Built, ThreadUnavailable, Failed };
 
 // The context is deep data built from constants; it gets a thread with a roomier stack
-// than the main thread's.
+// than the main thread's. Its failure is a fault of the build, reported by the one fixed
+// line alone: the cause is whatever the build put in, not something a user can act on.
 ContextOutcome buildContextOnItsThread(platform::OperatingSystem& system,
                                        const std::function<ApplicationContext()>& factory,
                                        std::optional<ApplicationContext>& context) {
@@ -43,9 +44,6 @@ ContextOutcome buildContextOnItsThread(platform::OperatingSystem& system,
   const bool ran = system.runOnNewThread(kContextStackSize, kContextThreadName, [&] {
     try {
       context.emplace(factory ? factory() : createApplicationContext());
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "%s: %s\n", kContextThreadName, failure.what());
-      failed = true;
     } catch (...) {
       failed = true;
     }
@@ -65,11 +63,10 @@ Status applyFixedRuntime(platform::Platform& platform, const ApplicationContext&
   return platform.useFixedWebViewRuntime(executable->parent_path() / fixed->path);
 }
 
-// Steps that register the command groups and the shared state; any failure is a run failure.
+// The event loop, then the command groups and the shared state; any failure is a run
+// failure.
 Status assemble(AppCore& core, const RunOptions& options) {
-  if (!core.platform().eventLoop().isMainThread()) {
-    return Error{"the event loop can only be created on the main thread"};
-  }
+  if (Status opened = core.platform().openEventLoop(); !opened) return opened;
   for (auto& group : commands::makeBuiltInGroups()) {
     if (Status registered = bridge::registerCommandGroup(core, std::move(group)); !registered) {
       return registered;
@@ -92,8 +89,18 @@ Status assemble(AppCore& core, const RunOptions& options) {
 void createConfiguredWindows(AppCore& core) {
   for (const WindowSettings& settings : core.context().configuration.app.windows) {
     if (!settings.create) continue;
-    if (Status created = window::createWindowWithWebView(core, settings); !created) {
-      core.reportFatal(std::string(kSetupFailurePrefix) + created.error());
+    std::optional<std::string> failure;
+    try {
+      if (Status created = window::createWindowWithWebView(core, settings); !created) {
+        failure = created.error();
+      }
+    } catch (const std::exception& thrown) {
+      failure = thrown.what();
+    } catch (...) {
+      failure = "unknown failure";
+    }
+    if (failure) {
+      core.reportFatal(std::string(kSetupFailurePrefix) + *failure);
       return;
     }
   }

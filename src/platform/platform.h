@@ -22,12 +22,23 @@ enum class SchemeUrlStyle {
   SchemeLocalhost,     // S://localhost/<path>
 };
 
+// Text of the failure when the event loop is opened on another thread than the main one.
+inline constexpr const char* kEventLoopOffMainThread =
+    "the event loop can only be created on the main thread";
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
+  // Starts the window system and makes the event loop on the calling thread, which must be
+  // the thread that made the platform. Start-up calls it once, after the application context
+  // exists: a start-up that fails before never touches the window system. eventLoop(),
+  // screens() and the creation calls are valid only after it succeeded.
+  virtual Status openEventLoop() = 0;
+
   virtual EventLoop& eventLoop() = 0;
   virtual Screens& screens() = 0;
+  // Usable at any time: start-up needs it before the event loop exists.
   virtual OperatingSystem& operatingSystem() = 0;
   // Null when the backend shows no menus.
   virtual NativeMenus* menus() { return nullptr; }

@@ -25,8 +25,6 @@ bridge::BridgeScriptOptions scriptOptions(AppCore& core, const StartScriptReques
 std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
                                                         const StartScriptRequest& request) {
   const ApplicationContext& context = core.context();
-  const bool topDocumentOnly =
-      core.platform().schemeUrlStyle() == platform::SchemeUrlStyle::SchemeLocalhost;
   const bridge::BridgeScriptOptions options = scriptOptions(core, request);
 
   std::vector<platform::StartScript> scripts;
@@ -46,7 +44,9 @@ std::vector<platform::StartScript> assembleStartScripts(AppCore& core,
   if (context.configuration.app.globalBridgeApi && context.globalApiScripts) {
     for (const auto& script : *context.globalApiScripts) add(script, true);
   }
-  for (const auto& script : request.webviewScripts) add(script, topDocumentOnly);
+  // The web view's own scripts carry nothing of the bridge, so they run in every frame on
+  // every platform; only the bridge stays in the top document.
+  for (const auto& script : request.webviewScripts) add(script, false);
   return scripts;
 }
 

@@ -1,6 +1,7 @@
 // A small window that offers the files named on its command line as a text/uri-list drag,
-// so a test can drag them onto the shell with xdotool. Prints "ready" once it is shown and
-// "dropped" when a drop target accepted the drag.
+// so a test can drag them onto the shell with xdotool. An argument "--link=<URI>" offers
+// that URI as it is, as a link dragged out of a browser would be. Prints "ready" once it is shown
+// and "dropped" when a drop target accepted the drag.
 
 #include <gtk/gtk.h>
 
@@ -35,7 +36,12 @@ gboolean onMapped(GtkWidget*, GdkEvent*, gpointer) {
 
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) return 2;
+  const std::string linkOption = "--link=";
   for (int i = 1; i < argc; ++i) {
+    if (std::string argument = argv[i]; argument.starts_with(linkOption)) {
+      uris.push_back(argument.substr(linkOption.size()));
+      continue;
+    }
     gchar* uri = g_filename_to_uri(argv[i], nullptr, nullptr);
     if (!uri) return 2;
     uris.emplace_back(uri);

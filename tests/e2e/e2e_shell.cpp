@@ -63,10 +63,6 @@ void printDrag(const std::string& webview, const tesvine::platform::DragEvent& e
 
 int main() {
   auto platform = tesvine::platform::gtk::createGtkPlatform();
-  if (!platform) {
-    std::fputs("cannot open a display\n", stderr);
-    return 101;
-  }
   tesvine::RunOptions options;
   options.contextFactory = testContext;
   options.extraGroups.push_back(tesvine::testing::makeTestCommandGroup());

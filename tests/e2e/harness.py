@@ -115,6 +115,11 @@ class XDisplay:
                     process.kill()
                     process.wait()
 
+    def kill_server(self):
+        """Ends the X server at once, as a crash would, under whatever runs on it."""
+        self._xvfb.kill()
+        self._xvfb.wait()
+
     # X queries used by several tests.
 
     def windows_of(self, pid):
@@ -180,7 +185,9 @@ class PageServer:
     """Serves a folder on 127.0.0.1 at a free port and records what pages report.
 
     GET or POST /report/<name> records the request body (or the query's `value`) under
-    name. Everything else is served from the folder.
+    name. GET /serve/<name>?type=<media type>&body=<text>[&disposition=<value>] answers the
+    body with that Content-Type (and Content-Disposition). Everything else is served from
+    the folder.
     """
 
     def __init__(self, root=PAGES):
@@ -205,8 +212,21 @@ class PageServer:
                 self.send_response(204)
                 self.end_headers()
 
+            def _serve(self):
+                query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                body = query.get("body", [""])[0].encode("utf-8")
+                self.send_response(200)
+                self.send_header("Content-Type", query.get("type", ["text/plain"])[0])
+                if "disposition" in query:
+                    self.send_header("Content-Disposition", query["disposition"][0])
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
             def do_GET(self):
-                if self.path.startswith("/report/"):
+                if self.path.startswith("/serve/"):
+                    self._serve()
+                elif self.path.startswith("/report/"):
                     query = urllib.parse.urlsplit(self.path).query
                     self._report(urllib.parse.parse_qs(query).get("value", [""])[0])
                 else:

@@ -1,4 +1,5 @@
-"""Files dropped on the window reach the host with their paths; the page sees no drop."""
+"""Files dropped on the window reach the host with their paths; the page sees no drop. A
+link dragged in from another window is the page's: the host reports nothing."""
 
 import json
 import os
@@ -9,7 +10,8 @@ import unittest
 import harness
 
 
-class FileDropTest(harness.ShellTestCase):
+class DragTestCase(harness.ShellTestCase):
+    """Reports accumulate per class (one page server each): one test per class."""
 
     def start_drag_source(self, *paths):
         executable = os.environ.get("TESVINE_E2E_DRAG_SOURCE")
@@ -25,6 +27,38 @@ class FileDropTest(harness.ShellTestCase):
         self.display.xdotool("windowmove", "--sync", window, 0, 0)
         return source, window
 
+    def press_and_travel(self, source_window, target, drop_x, drop_y):
+        """Presses on the source, passes the drag threshold and travels to the drop point in
+        steps, so every side sees motion."""
+        sx, sy, sw, sh = self.display.geometry(source_window)
+        tx, ty, tw, th = self.display.geometry(target)
+        self.assertFalse(sx + sw > tx and sy + sh > ty and tx + tw > sx and ty + th > sy,
+                         "the drag source must not cover the shell's window")
+        self.display.xdotool("mousemove", "--sync", sx + sw // 2, sy + sh // 2, "mousedown", 1)
+        for step in range(1, 11):
+            self.display.xdotool("mousemove", "--sync",
+                                 sx + sw // 2 + (drop_x - sx - sw // 2) * step // 10,
+                                 sy + sh // 2 + (drop_y - sy - sh // 2) * step // 10)
+        self.display.xdotool("mousemove", "--sync", drop_x + 1, drop_y + 1)
+
+    def settle_at(self, x, y, heard):
+        """Moves the pointer off (x, y) and back until heard() says the target learnt of it
+        there. Under load the window system merges motions, and the first one a target hears
+        (which the host spends on reading the drag's data) may already be the last."""
+
+        def nudge():
+            if heard():
+                return True
+            self.display.xdotool("mousemove", "--sync", x + 1, y)
+            self.display.xdotool("mousemove", "--sync", x, y)
+            return False
+
+        harness.wait_until(nudge, what=f"the target to hear of the pointer at {x}, {y}",
+                           interval=0.2)
+
+
+class FileDropTest(DragTestCase):
+
     def test_a_dropped_file_reaches_the_host_and_not_the_page(self):
         folder = tempfile.mkdtemp(prefix="tesvine-drop-")
         self.addCleanup(lambda: __import__("shutil").rmtree(folder, ignore_errors=True))
@@ -37,22 +71,14 @@ class FileDropTest(harness.ShellTestCase):
         target = shell.wait_window(self.display)
         source, source_window = self.start_drag_source(dropped)
 
-        sx, sy, sw, sh = self.display.geometry(source_window)
         tx, ty, tw, th = self.display.geometry(target)
-        self.assertFalse(sx + sw > tx and sy + sh > ty and tx + tw > sx and ty + th > sy,
-                         "the drag source must not cover the shell's window")
         drop_x, drop_y = tx + tw // 2, ty + th // 2
-        # Press, pass the drag threshold, travel in steps so every side sees motion, release.
-        self.display.xdotool("mousemove", "--sync", sx + sw // 2, sy + sh // 2, "mousedown", 1)
-        for step in range(1, 11):
-            self.display.xdotool("mousemove", "--sync",
-                                 sx + sw // 2 + (drop_x - sx - sw // 2) * step // 10,
-                                 sy + sh // 2 + (drop_y - sy - sh // 2) * step // 10)
-        self.display.xdotool("mousemove", "--sync", drop_x + 1, drop_y + 1)
+        self.press_and_travel(source_window, target, drop_x, drop_y)
         # The drop happens where the target last heard of the pointer: release only once
         # the host has seen it at the final point.
         client_x, client_y = drop_x + 1 - tx, drop_y + 1 - ty
-        shell.wait_line(f"drag over main {client_x} {client_y} ")
+        self.settle_at(drop_x + 1, drop_y + 1, lambda: [
+            l for l in shell.lines if l.startswith(f"drag over main {client_x} {client_y} ")])
         self.display.xdotool("mouseup", 1)
 
         enter = shell.wait_line("drag enter ")
@@ -70,6 +96,34 @@ class FileDropTest(harness.ShellTestCase):
         # going to get has been dispatched.
         self.display.xdotool("mousemove", "--sync", drop_x, drop_y, "click", 1)
         self.assertEqual(json.loads(self.server.wait_report("seen")), [])
+
+
+class LinkDragTest(DragTestCase):
+
+    def test_a_link_dragged_from_another_window_reaches_the_page_and_not_the_host(self):
+        link = "https://example.com/some/page?q=1"
+        shell = self.start_shell("drop")
+        self.server.wait_report("loaded")
+        target = shell.wait_window(self.display)
+        source, source_window = self.start_drag_source("--link=" + link)
+
+        tx, ty, tw, th = self.display.geometry(target)
+        drop_x, drop_y = tx + tw // 2, ty + th // 2
+        self.press_and_travel(source_window, target, drop_x, drop_y)
+        # Release only once the page has seen the pointer at the final point.
+        final = {"x": drop_x + 1 - tx, "y": drop_y + 1 - ty}
+        self.settle_at(drop_x + 1, drop_y + 1, lambda: final in [
+            json.loads(r) for r in self.server.reports("dragover")])
+        self.display.xdotool("mouseup", 1)
+        self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
+
+        self.display.xdotool("mousemove", "--sync", drop_x, drop_y, "click", 1)
+        seen = json.loads(self.server.wait_report("seen"))
+        self.assertEqual([e["type"] for e in seen][:1], ["dragenter"])
+        # A text/uri-list ends its lines with CR LF.
+        self.assertEqual(seen[-1], {"type": "drop", "files": 0, "link": link + "\r\n"})
+        # Not one drag event for the host: the drag carries no files.
+        self.assertEqual([l for l in shell.lines if l.startswith("drag ")], [])
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-"""Start-up that cannot make the profile folder fails with 101 and says why."""
+"""Start-up and run failures end the process with 101 and say why."""
 
 import os
 import tempfile
@@ -21,6 +21,29 @@ class StartupFailureTest(harness.ShellTestCase):
         self.assertEqual(self.server.reports("loaded"), [])
         os.unlink(blocker)
         os.rmdir(home)
+
+    def test_no_display_is_a_run_failure_with_101(self):
+        shell = self.start_shell("blank", env={"DISPLAY": ""})
+        self.assertEqual(shell.wait_exit(), 101)
+        self.assertEqual(
+            shell.stderr.strip().splitlines()[-1],
+            "error while running the application: cannot open a display: the shell needs a "
+            "graphical session")
+        self.assertEqual(self.server.reports("loaded"), [])
+
+
+class DisplayLossTest(harness.ShellTestCase):
+    """Has a display of its own: the test ends it."""
+
+    def test_losing_the_display_ends_the_shell_with_101_and_says_so(self):
+        shell = self.start_shell("blank")
+        shell.wait_window(self.display)
+        self.server.wait_report("loaded")
+        self.display.kill_server()
+        self.assertEqual(shell.wait_exit(), 101)
+        self.assertIn(
+            f'error while running the application: the connection to the X display '
+            f'"{self.display.name}" was lost', shell.stderr)
 
 
 if __name__ == "__main__":

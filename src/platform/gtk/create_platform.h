@@ -7,8 +7,8 @@
 
 namespace tesvine::platform::gtk {
 
-// Initialises GTK on the calling thread, which becomes the main thread. Null when no
-// display can be opened.
+// Makes the backend on the calling thread, which becomes the main thread. GTK starts when
+// start-up opens the event loop; a missing display is a failure of that step.
 std::unique_ptr<Platform> createGtkPlatform();
 
 }  // namespace tesvine::platform::gtk

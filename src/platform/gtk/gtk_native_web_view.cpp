@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/scheme_exchange.h"
 
 namespace tesvine::platform::gtk {
@@ -13,12 +14,12 @@ void addScript(WebKitUserContentManager* content, const std::string& source, boo
   const auto frames =
       mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
   GOwned<WebKitUserScript> script(
-      world ? webkit_user_script_new_for_world(source.c_str(), frames,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), frames,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                     nullptr));
+      world
+          ? webkit_user_script_new_for_world(source.c_str(), frames,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                             nullptr, nullptr)
+          : webkit_user_script_new(source.c_str(), frames,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 
@@ -51,6 +52,7 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
 
   std::unique_ptr<GtkNativeWebView> web(new GtkNativeWebView(loop, contexts, std::move(events)));
   web->context_ = std::move(*context);
+  followDownloads(loop, web->context_.get());
   web->content_ = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   web->maxIncomingBytes_ = description.maxIncomingBytes;
   // The engine does not say which frame posted a message. The handler therefore lives in a
@@ -207,8 +209,10 @@ gboolean GtkNativeWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* 
       // Links with a target and window.open: no window, no external browser.
       webkit_policy_decision_ignore(decision);
       return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return downloadWhatCannotBeShown(decision);
     default:
-      return FALSE;  // responses, and with them downloads, follow the engine
+      return FALSE;
   }
 }
 

@@ -2,23 +2,48 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/gtk/create_platform.h"
+#include "platform/gtk/display_loss.h"
 #include "platform/gtk/gtk_native_web_view.h"
 #include "platform/gtk/gtk_native_window.h"
 
 namespace tesvine::platform::gtk {
 
+GtkPlatform::GtkPlatform() : mainThread_(std::this_thread::get_id()) {}
+
 std::unique_ptr<GtkPlatform> GtkPlatform::create() {
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-  return std::unique_ptr<GtkPlatform>(new GtkPlatform());
+  auto platform = std::make_unique<GtkPlatform>();
+  if (!platform->openEventLoop()) return nullptr;
+  return platform;
 }
 
 GtkPlatform::~GtkPlatform() = default;
 
 std::unique_ptr<Platform> createGtkPlatform() {
-  return GtkPlatform::create();
+  return std::make_unique<GtkPlatform>();
+}
+
+Status GtkPlatform::openEventLoop() {
+  if (session_) return okStatus();
+  if (std::this_thread::get_id() != mainThread_) return Error{kEventLoopOffMainThread};
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return Error{"cannot open a display: the shell needs a graphical session"};
+  }
+  endProcessWhenTheDisplayIsLost();
+  session_ = std::make_unique<Session>();
+  return okStatus();
+}
+
+GtkPlatform::Session& GtkPlatform::session() {
+  if (!session_) {
+    // A programming fault: the core asked for the loop before start-up opened it.
+    std::fputs("tesvine: the GTK backend was used before its event loop was opened\n", stderr);
+    std::abort();
+  }
+  return *session_;
 }
 
 std::optional<std::filesystem::path> GtkPlatform::localDataDirectory() const {
@@ -33,7 +58,8 @@ std::optional<std::filesystem::path> GtkPlatform::localDataDirectory() const {
 
 Result<std::unique_ptr<NativeWindow>> GtkPlatform::createWindow(
     const WindowDescription& description, WindowEvents events) {
-  auto window = GtkNativeWindow::create(loop_, theme_, description, std::move(events));
+  auto window =
+      GtkNativeWindow::create(session().loop, session().theme, description, std::move(events));
   if (!window) return Error{window.error()};
   return std::unique_ptr<NativeWindow>(std::move(*window));
 }
@@ -42,8 +68,8 @@ Result<std::unique_ptr<NativeWebView>> GtkPlatform::createWebView(
     NativeWindow& window, const WebViewDescription& description, WebViewEvents events) {
   auto* gtkWindow = dynamic_cast<GtkNativeWindow*>(&window);
   if (!gtkWindow) return Error{"failed to create webview: the window is not a GTK window"};
-  auto view =
-      GtkNativeWebView::create(loop_, contexts_, *gtkWindow, description, std::move(events));
+  auto view = GtkNativeWebView::create(session().loop, session().contexts, *gtkWindow, description,
+                                       std::move(events));
   if (!view) return Error{view.error()};
   return std::unique_ptr<NativeWebView>(std::move(*view));
 }

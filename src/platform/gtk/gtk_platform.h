@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_native_menus.h"
@@ -14,13 +15,17 @@ namespace tesvine::platform::gtk {
 // The Linux desktop: GTK 3 windows with WebKitGTK web views on the GLib main loop.
 class GtkPlatform final : public Platform {
  public:
-  // Initialises GTK on the calling thread, which becomes the main thread. Null when no
-  // display can be opened.
+  // Makes the backend on the calling thread, which becomes the main thread; GTK is left
+  // alone until openEventLoop().
+  GtkPlatform();
+  // Made and opened at once. Null when no display can be opened.
   static std::unique_ptr<GtkPlatform> create();
   ~GtkPlatform() override;
 
-  EventLoop& eventLoop() override { return loop_; }
-  Screens& screens() override { return screens_; }
+  // Initialises GTK and makes the loop; fails when no display can be opened.
+  Status openEventLoop() override;
+  EventLoop& eventLoop() override { return session().loop; }
+  Screens& screens() override { return session().screens; }
   OperatingSystem& operatingSystem() override { return systemOperatingSystem(); }
   NativeMenus* menus() override { return &menus_; }
   std::string osName() const override { return "linux"; }
@@ -36,12 +41,17 @@ class GtkPlatform final : public Platform {
                                                        WebViewEvents events) override;
 
  private:
-  GtkPlatform() = default;
+  // What exists only once GTK is up.
+  struct Session {
+    GtkEventLoop loop;
+    SystemTheme theme;
+    GtkScreens screens{loop, theme};
+    WebContextStore contexts;
+  };
+  Session& session();
 
-  GtkEventLoop loop_;
-  SystemTheme theme_;
-  GtkScreens screens_{loop_, theme_};
-  WebContextStore contexts_;
+  const std::thread::id mainThread_;
+  std::unique_ptr<Session> session_;
   GtkNativeMenus menus_;
 };
 

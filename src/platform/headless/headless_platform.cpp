@@ -8,6 +8,13 @@ namespace tesvine::platform::headless {
 
 HeadlessPlatform::HeadlessPlatform() = default;
 
+Status HeadlessPlatform::openEventLoop() {
+  if (!loop_.isMainThread()) return Error{kEventLoopOffMainThread};
+  if (eventLoopFailure_) return Error{*eventLoopFailure_};
+  eventLoopOpened_ = true;
+  return okStatus();
+}
+
 Status HeadlessPlatform::useFixedWebViewRuntime(const std::filesystem::path& folder) {
   if (fixedRuntimeFailure_) return Error{*fixedRuntimeFailure_};
   fixedRuntimeFolders_.push_back(folder);

@@ -22,6 +22,8 @@ class HeadlessPlatform : public Platform {
  public:
   HeadlessPlatform();
 
+  // Refuses off the main thread and while failEventLoop holds a text.
+  Status openEventLoop() override;
   HeadlessEventLoop& eventLoop() override { return loop_; }
   HeadlessScreens& screens() override { return screens_; }
   OperatingSystem& operatingSystem() override { return *operatingSystem_; }
@@ -49,6 +51,10 @@ class HeadlessPlatform : public Platform {
   }
   // Tests may stand in for the system (threads that cannot be made, say).
   void setOperatingSystem(OperatingSystem& system) { operatingSystem_ = &system; }
+  void failEventLoop(std::optional<std::string> message) { eventLoopFailure_ = std::move(message); }
+  // Whether start-up opened the event loop (the loop itself exists from the start, so that
+  // tests can queue steps on it).
+  bool eventLoopOpened() const { return eventLoopOpened_; }
   void failFixedRuntime(std::optional<std::string> message) {
     fixedRuntimeFailure_ = std::move(message);
   }
@@ -98,6 +104,8 @@ class HeadlessPlatform : public Platform {
   SchemeUrlStyle schemeUrlStyle_ = SchemeUrlStyle::SchemeLocalhost;
   std::optional<std::filesystem::path> localDataDirectory_;
   OperatingSystem* operatingSystem_ = &systemOperatingSystem();
+  std::optional<std::string> eventLoopFailure_;
+  bool eventLoopOpened_ = false;
   std::optional<std::string> fixedRuntimeFailure_;
   std::vector<std::filesystem::path> fixedRuntimeFolders_;
   std::optional<std::string> windowFailure_;

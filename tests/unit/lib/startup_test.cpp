@@ -150,12 +150,55 @@ TEST_F(Startup, AContextThatFailsEndsWith101BeforeAnythingElseExists) {
   EXPECT_EQ(run(), 101);
   EXPECT_FALSE(core);
   EXPECT_TRUE(platform.windowRecords().empty());
+  // No event loop was made, let alone run.
+  EXPECT_FALSE(platform.eventLoopOpened());
   EXPECT_FALSE(platform.eventLoop().ended());
-  EXPECT_NE(errors.find("built-in value broken"), std::string::npos);
-  EXPECT_TRUE(errors.ends_with(
-      "error while building the application context: the generated context failed during "
-      "creation\n"))
-      << errors;
+  // The one fixed line, nothing else.
+  EXPECT_EQ(errors,
+            "error while building the application context: the generated context failed during "
+            "creation\n");
+}
+
+TEST_F(Startup, TheEventLoopIsOpenedAfterTheContextAndBeforeAnyGroup) {
+  std::vector<std::string> seen;
+  bool openedWhileBuilding = true;
+  options.contextFactory = [&] {
+    openedWhileBuilding = platform.eventLoopOpened();
+    return createApplicationContext();
+  };
+  options.onCoreCreated = [&](const std::shared_ptr<AppCore>& created) {
+    core = created;
+    seen.push_back(platform.eventLoopOpened() ? "core after loop" : "core before loop");
+  };
+  class Probe : public testing::NamedGroup {
+   public:
+    Probe(HeadlessPlatform& platform, std::vector<std::string>& seen)
+        : NamedGroup("probe"), platform_(platform), seen_(seen) {}
+    Status setup(AppCore&) override {
+      seen_.push_back(platform_.eventLoopOpened() ? "group after loop" : "group before loop");
+      return okStatus();
+    }
+
+   private:
+    HeadlessPlatform& platform_;
+    std::vector<std::string>& seen_;
+  };
+  options.extraGroups = {std::make_shared<Probe>(platform, seen)};
+  platform.eventLoop().step([&] { platform.eventLoop().exit(0); });
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(openedWhileBuilding);
+  EXPECT_EQ(seen, (std::vector<std::string>{"core before loop", "group after loop"}));
+}
+
+TEST_F(Startup, AnEventLoopThatCannotBeMadeIsARunFailure) {
+  platform.failEventLoop("cannot open a display: the shell needs a graphical session");
+  EXPECT_EQ(run(), 101);
+  EXPECT_EQ(errors,
+            "error while running the application: cannot open a display: the shell needs a "
+            "graphical session\n");
+  ASSERT_TRUE(core);
+  EXPECT_TRUE(bridge::commandGroupSnapshot(*core).empty());
+  EXPECT_TRUE(platform.windowRecords().empty());
 }
 
 TEST_F(Startup, TheContextIsBuiltOnANamedThreadWithAnEightMebibyteStack) {
@@ -183,6 +226,21 @@ TEST_F(Startup, AFailedWindowEndsStartUpWithTheSetupText) {
   EXPECT_EQ(run(), 101);
   EXPECT_EQ(errors, "Failed to setup app: failed to create window\n");
   EXPECT_TRUE(core->windows().lock()->empty());
+}
+
+TEST_F(Startup, AnExceptionWhileTheWindowIsMadeKeepsTheSetupText) {
+  // A group's page script is collected while the web view is made.
+  class Throwing : public testing::NamedGroup {
+   public:
+    Throwing() : NamedGroup("throwing") {}
+    std::string initScript(const bridge::ScriptEnvironment&) const override {
+      throw std::runtime_error("script table corrupt");
+    }
+  };
+  options.extraGroups = {std::make_shared<Throwing>()};
+  platform.eventLoop().step([&] { ADD_FAILURE() << "the loop went on after the failure"; });
+  EXPECT_EQ(run(), 101);
+  EXPECT_EQ(errors, "Failed to setup app: script table corrupt\n");
 }
 
 TEST_F(Startup, AProfileFolderThatCannotBeMadeEndsStartUp) {

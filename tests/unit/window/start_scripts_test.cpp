@@ -60,8 +60,10 @@ TEST_F(StartScripts, ComeInTheirOrderWithEmptyOnesLeftOut) {
 
   auto expected = bridgeAndGroupScripts(*app.core, "linux");
   expected.push_back("own();");
-  EXPECT_EQ(sources(scripts), expected);
-  for (const auto& script : scripts) EXPECT_TRUE(script.mainFrameOnly) << script.source;
+  ASSERT_EQ(sources(scripts), expected);
+  // The bridge only in the top document; the web view's own script in every frame.
+  for (std::size_t i = 0; i + 1 < scripts.size(); ++i) EXPECT_TRUE(scripts[i].mainFrameOnly);
+  EXPECT_FALSE(scripts.back().mainFrameOnly);
 }
 
 TEST_F(StartScripts, GlobalInterfaceScriptsComeBeforeTheWebViewsOwn) {
