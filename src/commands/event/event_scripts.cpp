@@ -1,9 +1,9 @@
 #include "commands/event/event_scripts.h"
 
 #include "bridge/json_text.h"
-#include "context/page_contract.h"
-#include "bridge/script_rendering.h"
 #include "bridge/result_script.h"
+#include "bridge/script_rendering.h"
+#include "context/page_contract.h"
 
 namespace tesvine::commands::event {
 namespace {
