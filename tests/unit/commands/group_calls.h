@@ -20,13 +20,15 @@ using bridge::testing::BridgeApp;
 struct Answer {
   bool ok = false;
   nlohmann::json value;  // the result, or the error value
+  std::string text;      // as sent, members in the order the host wrote them
 };
 
 inline Answer readAnswer(const platform::headless::SchemeAnswer& answer) {
   Answer read;
   if (!answer.response) return read;
   read.ok = bridge::testing::headerOf(*answer.response, "Tesvine-Response") == "ok";
-  read.value = nlohmann::json::parse(bridge::testing::bodyText(*answer.response));
+  read.text = bridge::testing::bodyText(*answer.response);
+  read.value = nlohmann::json::parse(read.text);
   return read;
 }
 
