@@ -67,16 +67,11 @@ def run(args, env, timeout=DEFAULT_TIMEOUT, check=True):
 class XDisplay:
     """Xvfb on a free display number, with openbox as the window manager when asked."""
 
-    def __init__(self, window_manager=True, screen="1920x1080x24", more_screens=()):
-        """more_screens: further screens, joined with the first by Xinerama."""
+    def __init__(self, window_manager=True, screen="1920x1080x24"):
         read_end, write_end = os.pipe()
-        screens = ["-screen", "0", screen]
-        for number, extra in enumerate(more_screens, start=1):
-            screens += ["-screen", str(number), extra]
-        if more_screens:
-            screens.append("+xinerama")
         self._xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), *screens, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self._wm = None
@@ -390,11 +385,10 @@ class ShellTestCase(unittest.TestCase):
     """One display and one page server per test class; one shell per test."""
 
     window_manager = True
-    more_screens = ()
 
     @classmethod
     def setUpClass(cls):
-        cls.display = XDisplay(window_manager=cls.window_manager, more_screens=cls.more_screens)
+        cls.display = XDisplay(window_manager=cls.window_manager)
         try:
             cls.server = PageServer()
         except Exception:

@@ -11,7 +11,7 @@ class EventsTest(harness.ShellTestCase):
 
     def open(self, page):
         shell = self.start_shell(f"events/{page}")
-        ready = self.server.wait_report("ready")
+        ready = self.server.wait_report(f"{page}:ready")
         return shell, shell.wait_window(self.display), ready
 
     def close_with_keyboard(self, window):
@@ -24,19 +24,19 @@ class EventsTest(harness.ShellTestCase):
     def test_a_resize_reaches_window_listeners_and_not_label_wide_ones(self):
         shell, window, _ = self.open("resize")
         self.display.xdotool("windowsize", "--sync", window, 1000, 700)
-        seen = json.loads(self.server.wait_report("resize"))
+        seen = json.loads(self.server.wait_report("resize:resize"))
         # The window manager may pass through other sizes first; the last is the asked one.
         harness.wait_until(
-            lambda: json.loads(self.server.reports("resize")[-1])["payload"] ==
+            lambda: json.loads(self.server.reports("resize:resize")[-1])["payload"] ==
             {"width": 1000, "height": 700}, what="the resize to 1000 x 700")
         self.assertEqual(seen["labelWide"], 0)
-        self.assertTrue(all(json.loads(r)["labelWide"] == 0 for r in self.server.reports("resize")))
+        self.assertTrue(all(json.loads(r)["labelWide"] == 0 for r in self.server.reports("resize:resize")))
 
     def test_a_window_listener_holds_the_window_until_it_unlistens(self):
         shell, window, _ = self.open("hold")
         self.close_with_keyboard(window)
-        self.assertEqual(self.server.wait_report("close-requested"), "null")
-        self.server.wait_report("released")
+        self.assertEqual(self.server.wait_report("hold:close-requested"), "null")
+        self.server.wait_report("hold:released")
         self.assertIsNone(shell.process.poll())
         self.assertTrue(self.display.windows_of(shell.process.pid))
         self.close_with_keyboard(window)
@@ -52,7 +52,7 @@ class EventsTest(harness.ShellTestCase):
         self.assertEqual(ready, "reloaded")
         self.close_with_keyboard(window)
         self.assertEqual(shell.wait_exit(), 0)
-        self.assertEqual(self.server.reports("held"), [])
+        self.assertEqual(self.server.reports("reload:held"), [])
 
     def test_a_double_click_on_a_drag_region_maximizes_and_restores(self):
         shell, window, _ = self.open("drag-region")
