@@ -3,13 +3,17 @@
 // sits behind its own lock in AppCore.
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "host/event_target.h"
 #include "host/resource_table.h"
 #include "platform/geometry.h"
 #include "platform/native_web_view.h"
@@ -47,8 +51,39 @@ struct MenuRegistry {
   std::map<std::string, std::shared_ptr<Resource>> menus;
 };
 
-// Page listeners for host events. The event commands fill it.
-struct EventListenerRegistry {};
+// One page listener as the host knows it: which emissions it wants and its identifier.
+struct EventListenerEntry {
+  EventTarget target;
+  std::uint32_t id = 0;
+};
+
+// Page listeners for events, by the web view that registered them and then by event name.
+// A name's entries, and a web view's table, go as soon as they become empty, so a lookup
+// never has to tell an empty set from an absent one.
+struct EventListenerRegistry {
+  using ByName = std::map<std::string, std::vector<EventListenerEntry>, std::less<>>;
+  std::map<std::string, ByName, std::less<>> byWebview;
+
+  void add(const std::string& webviewLabel, const std::string& event, EventListenerEntry entry) {
+    byWebview[webviewLabel][event].push_back(std::move(entry));
+  }
+  // Removes the identifier wherever it is; false when no entry had it.
+  bool remove(std::string_view event, std::uint32_t id) {
+    bool removed = false;
+    for (auto webview = byWebview.begin(); webview != byWebview.end();) {
+      if (auto entries = webview->second.find(event); entries != webview->second.end()) {
+        removed |= std::erase_if(entries->second, [id](const auto& e) { return e.id == id; }) > 0;
+        if (entries->second.empty()) webview->second.erase(entries);
+      }
+      webview = webview->second.empty() ? byWebview.erase(webview) : std::next(webview);
+    }
+    return removed;
+  }
+  // Everything one web view registered.
+  void forget(std::string_view webviewLabel) {
+    if (auto it = byWebview.find(webviewLabel); it != byWebview.end()) byWebview.erase(it);
+  }
+};
 
 // A channel message parked until the page fetches it: JSON text or raw bytes, and the web
 // view it was sent to (only that web view may fetch it).

@@ -72,6 +72,9 @@ struct WebViewEvents {
   // Return false to stop the navigation of the top document.
   std::function<bool(const std::string& url)> navigationRequested;
   std::function<void(PageLoad, const std::string& url)> pageLoad;
+  // A new top document replaced the old one (a navigation committed, or a reload); the old
+  // document's scripts no longer run. Same-document navigations do not count.
+  std::function<void(const std::string& url)> documentCommitted;
   std::function<void(const DragEvent&)> drag;
   // The page closed itself (window.close()); the backend has removed the web view.
   std::function<void()> closedByPage;

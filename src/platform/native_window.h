@@ -52,6 +52,22 @@ struct WindowEvents {
   std::function<void()> destroyed;
 };
 
+// What the window system reports about a window at one moment.
+struct WindowStates {
+  bool fullscreen = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool visible = true;
+  bool enabled = true;  // accepts input
+  bool alwaysOnTop = false;
+};
+
 class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
@@ -65,9 +81,30 @@ class NativeWindow {
   virtual bool isVisible() const = 0;
   virtual bool isMaximized() const = 0;
   virtual Theme theme() const = 0;
+  virtual WindowStates states() const = 0;
+  // The monitor the window system counts the window on; absent when it names none.
+  virtual std::optional<MonitorInfo> currentMonitor() const = 0;
 
   virtual void setIcon(const RgbaImage& icon) = 0;
+  virtual void show() = 0;
   virtual void hide() = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void focus() = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual void setInnerSize(PhysicalSize size) = 0;
+  // Absent: no limit.
+  virtual void setMinInnerSize(std::optional<PhysicalSize> size) = 0;
+  virtual void setMaxInnerSize(std::optional<PhysicalSize> size) = 0;
+  virtual void setOuterPosition(PhysicalPosition position) = 0;
+  virtual void setFullscreen(bool fullscreen) = 0;
+  virtual void setAlwaysOnTop(bool onTop) = 0;
+  virtual void setDecorations(bool decorated) = 0;
+  virtual void setResizable(bool resizable) = 0;
+  // As if the user asked to close it: `closeRequested` decides.
+  virtual void requestClose() = 0;
   // Destroys the native window; `destroyed` follows.
   virtual void destroy() = 0;
 };

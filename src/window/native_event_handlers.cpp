@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "bridge/command_groups.h"
 #include "bridge/endpoints.h"
+#include "bridge/top_document.h"
+#include "commands/event/builtin_events.h"
 #include "context/application_context.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
@@ -12,6 +15,8 @@
 
 namespace tesvine::window {
 namespace {
+
+namespace event = commands::event;
 
 // Runs `action` with the core when it still exists; false when it is gone or the action failed.
 bool withCore(const std::weak_ptr<AppCore>& weak, const std::function<void(AppCore&)>& action) {
@@ -31,24 +36,46 @@ void answerUnknownScheme(platform::HttpResponder& respond) {
 
 }  // namespace
 
-bool allowWindowClose(AppCore&, const std::string&) {
-  return true;
+bool allowWindowClose(AppCore& core, const std::string& windowLabel) {
+  return commands::event::requestWindowClose(core, windowLabel);
+}
+
+void forgetWindowDocuments(AppCore& core, const std::string& windowLabel) {
+  std::vector<std::string> webviewLabels;
+  {
+    auto registry = core.windows().lock();
+    if (auto it = registry->find(windowLabel); it != registry->end()) {
+      webviewLabels = it->second.webviewLabels;
+    }
+  }
+  for (const std::string& label : webviewLabels) bridge::topDocumentReplaced(core, label);
 }
 
 platform::WindowEvents makeWindowEvents(const std::shared_ptr<AppCore>& core,
                                         const std::string& windowLabel) {
   std::weak_ptr<AppCore> weak = core;
   platform::WindowEvents events;
-  // Moves, sizes, focus and scale reach the page through the event channel; until it
-  // listens, they only have to be accepted.
-  events.resized = [](platform::PhysicalSize) {};
-  events.moved = [](platform::PhysicalPosition) {};
-  events.focusChanged = [](bool) {};
-  events.scaleChanged = [](double, platform::PhysicalSize) {};
+  // An emission fails only once the loop has ended, when no page is left to tell.
+  events.resized = [weak, windowLabel](platform::PhysicalSize size) {
+    withCore(weak, [&](AppCore& app) { (void)event::emitResized(app, windowLabel, size); });
+  };
+  events.moved = [weak, windowLabel](platform::PhysicalPosition at) {
+    withCore(weak, [&](AppCore& app) { (void)event::emitMoved(app, windowLabel, at); });
+  };
+  events.focusChanged = [weak, windowLabel](bool focused) {
+    withCore(weak, [&](AppCore& app) { (void)event::emitFocusChanged(app, windowLabel, focused); });
+  };
+  events.scaleChanged = [weak, windowLabel](double scale, platform::PhysicalSize size) {
+    withCore(weak,
+             [&](AppCore& app) { (void)event::emitScaleChanged(app, windowLabel, scale, size); });
+  };
   events.themeChanged = [weak, windowLabel](platform::Theme theme) {
     withCore(weak, [&](AppCore& app) {
-      auto registry = app.windows().lock();
-      if (auto it = registry->find(windowLabel); it != registry->end()) it->second.theme = theme;
+      {
+        auto registry = app.windows().lock();
+        if (auto it = registry->find(windowLabel); it != registry->end()) it->second.theme = theme;
+      }
+      (void)event::emitThemeChanged(app, windowLabel, theme);
     });
   };
   events.closeRequested = [weak, windowLabel] {
@@ -57,7 +84,11 @@ platform::WindowEvents makeWindowEvents(const std::shared_ptr<AppCore>& core,
     return allowed;
   };
   events.destroyed = [weak, windowLabel] {
-    withCore(weak, [&](AppCore& app) { app.windowDestroyed(windowLabel); });
+    withCore(weak, [&](AppCore& app) {
+      (void)event::emitDestroyed(app, windowLabel);
+      forgetWindowDocuments(app, windowLabel);
+      app.windowDestroyed(windowLabel);
+    });
   };
   return events;
 }
@@ -107,10 +138,19 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
     });
   };
   events.drag = [weak, webviewLabel](const platform::DragEvent& event) {
-    withCore(weak, [&](AppCore& app) { app.deliverDrag(webviewLabel, event); });
+    withCore(weak, [&](AppCore& app) {
+      app.deliverDrag(webviewLabel, event);
+      (void)event::emitDrag(app, webviewLabel, event);
+    });
   };
   events.closedByPage = [weak, webviewLabel] {
-    withCore(weak, [&](AppCore& app) { app.webviewClosedByPage(webviewLabel); });
+    withCore(weak, [&](AppCore& app) {
+      bridge::topDocumentReplaced(app, webviewLabel);
+      app.webviewClosedByPage(webviewLabel);
+    });
+  };
+  events.documentCommitted = [weak, webviewLabel](const std::string&) {
+    withCore(weak, [&](AppCore& app) { bridge::topDocumentReplaced(app, webviewLabel); });
   };
   return events;
 }

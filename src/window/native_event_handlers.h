@@ -21,8 +21,11 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
                                           const std::string& webviewLabel,
                                           const std::string& windowOrigin);
 
-// Whether a close request may close the window. Page listeners of the close request take
-// part here once the event channel knows them.
+// Whether a close request may close the window: not while a page holds it open with a
+// close-request listener scoped to it. The request is emitted either way.
 bool allowWindowClose(AppCore& core, const std::string& windowLabel);
+
+// The window is going: what the host kept for its web views' documents goes first.
+void forgetWindowDocuments(AppCore& core, const std::string& windowLabel);
 
 }  // namespace tesvine::window

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "commands/event/builtin_events.h"
 #include "context/application_context.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
@@ -109,6 +110,9 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
     entry.windowOrigin = origin;
     core.webviews().lock()->emplace(label, std::move(entry));
   }
+  // Only a loop that has ended refuses these, and then nobody is left to hear them.
+  (void)commands::event::emitWindowCreated(core, label);
+  (void)commands::event::emitWebviewCreated(core, label);
   return okStatus();
 }
 

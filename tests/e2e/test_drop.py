@@ -92,6 +92,11 @@ class FileDropTest(DragTestCase):
         self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
         self.assertFalse([l for l in shell.lines if l.startswith("drag leave ")])
 
+        # The page hears the drag as the host's events, with the full path.
+        self.assertEqual(json.loads(self.server.wait_report("drag-enter"))["paths"], [dropped])
+        self.assertEqual(json.loads(self.server.wait_report("drag-drop")),
+                         {"paths": [dropped], "position": {"x": client_x, "y": client_y}})
+
         # A click after the drop: by the time the page handles it, any drop event it was
         # going to get has been dispatched.
         self.display.xdotool("mousemove", "--sync", drop_x, drop_y, "click", 1)

@@ -3,42 +3,23 @@
 // or things with a given label. The JSON form is {"kind": "<Kind>"} plus "label" for the
 // labelled kinds.
 
-#include <compare>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "bridge/json_conversion.h"
+#include "host/event_target.h"
 #include "support/result.h"
 
 namespace tesvine::commands::event {
 
-enum class TargetKind { Any, AnyLabel, App, Window, Webview, WebviewWindow };
+using ::tesvine::EventTarget;
+using ::tesvine::TargetKind;
 
 // "Any", "AnyLabel", "App", "Window", "Webview", "WebviewWindow".
 std::string_view targetKindName(TargetKind kind);
 // All kinds but Any and App carry a label.
 bool kindHasLabel(TargetKind kind);
-
-struct EventTarget {
-  TargetKind kind = TargetKind::Any;
-  std::string label;  // empty for the kinds without a label
-
-  static EventTarget any() { return {TargetKind::Any, {}}; }
-  static EventTarget anyLabel(std::string label) {
-    return {TargetKind::AnyLabel, std::move(label)};
-  }
-  static EventTarget app() { return {TargetKind::App, {}}; }
-  static EventTarget window(std::string label) { return {TargetKind::Window, std::move(label)}; }
-  static EventTarget webview(std::string label) { return {TargetKind::Webview, std::move(label)}; }
-  static EventTarget webviewWindow(std::string label) {
-    return {TargetKind::WebviewWindow, std::move(label)};
-  }
-
-  friend auto operator<=>(const EventTarget&, const EventTarget&) = default;
-  friend bool operator==(const EventTarget&, const EventTarget&) = default;
-};
 
 nlohmann::json eventTargetToJson(const EventTarget& target);
 

@@ -230,11 +230,18 @@ void GtkNativeWebView::onClose(WebKitWebView* view, gpointer data) {
 
 void GtkNativeWebView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) self->reportCommitted(view);
   if (!self->events_.pageLoad) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   const PageLoad load = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
   self->loop_.guard([&] { self->events_.pageLoad(load, uri ? uri : ""); });
+}
+
+void GtkNativeWebView::reportCommitted(WebKitWebView* view) {
+  if (!events_.documentCommitted) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  loop_.guard([&] { events_.documentCommitted(uri ? uri : ""); });
 }
 
 void GtkNativeWebView::onViewDestroyed(GtkWidget*, gpointer data) {

@@ -41,6 +41,7 @@ class GtkNativeWebView final : public NativeWebView {
   void connectSignals();
   void handleSchemeRequest(WebKitURISchemeRequest* request);
   void forgetView();
+  void reportCommitted(WebKitWebView* view);
   int scale() const;
 
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

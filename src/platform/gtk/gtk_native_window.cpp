@@ -108,6 +108,9 @@ void GtkNativeWindow::configure(const WindowDescription& description) {
   maximizable_ = description.maximizable;
   minimizable_ = description.minimizable;
   closable_ = description.closable;
+  alwaysOnTop_ = description.alwaysOnTop;
+  minInnerSize_ = description.minInnerSize;
+  maxInnerSize_ = description.maxInnerSize;
   gtk_window_set_resizable(window, description.resizable);
   gtk_window_set_deletable(window, description.closable);
   gtk_window_set_decorated(window, description.decorations);

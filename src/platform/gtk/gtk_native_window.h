@@ -31,9 +31,28 @@ class GtkNativeWindow final : public NativeWindow {
   bool isVisible() const override;
   bool isMaximized() const override;
   Theme theme() const override;
+  // States, monitor and the changes below live in gtk_native_window_states.cpp.
+  WindowStates states() const override;
+  std::optional<MonitorInfo> currentMonitor() const override;
 
   void setIcon(const RgbaImage& icon) override;
+  void show() override;
   void hide() override;
+  void maximize() override;
+  void unmaximize() override;
+  void minimize() override;
+  void unminimize() override;
+  void focus() override;
+  void setTitle(const std::string& title) override;
+  void setInnerSize(PhysicalSize size) override;
+  void setMinInnerSize(std::optional<PhysicalSize> size) override;
+  void setMaxInnerSize(std::optional<PhysicalSize> size) override;
+  void setOuterPosition(PhysicalPosition position) override;
+  void setFullscreen(bool fullscreen) override;
+  void setAlwaysOnTop(bool onTop) override;
+  void setDecorations(bool decorated) override;
+  void setResizable(bool resizable) override;
+  void requestClose() override;
   void destroy() override;
 
   // The toolkit window; null once it has been destroyed.
@@ -49,6 +68,8 @@ class GtkNativeWindow final : public NativeWindow {
   void connectSignals();
   void applyWindowFunctions();
   void followSystemTheme(Theme system);
+  GdkWindowState gdkState() const;
+  void applySizeLimits();
   int scale() const;
 
   static void onRealize(GtkWidget* widget, gpointer self);
@@ -74,6 +95,9 @@ class GtkNativeWindow final : public NativeWindow {
   bool maximizable_ = true;
   bool minimizable_ = true;
   bool closable_ = true;
+  bool alwaysOnTop_ = false;
+  std::optional<PhysicalSize> minInnerSize_;
+  std::optional<PhysicalSize> maxInnerSize_;
 
   PhysicalSize lastInnerSize_;
   PhysicalPosition lastOuterPosition_;

@@ -28,6 +28,39 @@ Theme HeadlessWindow::theme() const {
   return record_->description.theme.value_or(screens_.systemTheme());
 }
 
+WindowStates HeadlessWindow::states() const {
+  const WindowDescription& d = record_->description;
+  WindowStates states;
+  states.fullscreen = d.fullscreen;
+  states.minimized = record_->minimized;
+  states.maximized = d.maximized;
+  states.focused = record_->focused;
+  states.decorated = d.decorations;
+  states.resizable = d.resizable;
+  states.maximizable = d.maximizable;
+  states.minimizable = d.minimizable;
+  states.closable = d.closable;
+  states.visible = record_->visible;
+  states.enabled = record_->enabled;
+  states.alwaysOnTop = d.alwaysOnTop;
+  return states;
+}
+
+std::optional<MonitorInfo> HeadlessWindow::currentMonitor() const {
+  const PhysicalPosition outer = outerPosition();
+  const PhysicalSize size = outerSize();
+  return screens_.monitorAt({outer.x + static_cast<std::int32_t>(size.width / 2),
+                             outer.y + static_cast<std::int32_t>(size.height / 2)});
+}
+
+void HeadlessWindow::requestClose() {
+  // Copied: the handler may release this window.
+  std::shared_ptr<WindowRecord> record = record_;
+  auto handler = record->events.closeRequested;
+  if (handler && !handler()) return;
+  destroyWindowRecord(*record);
+}
+
 void HeadlessWindow::hide() {
   record_->visible = false;
   ++record_->hideCalls;

@@ -24,9 +24,33 @@ class HeadlessWindow : public NativeWindow {
   bool isVisible() const override { return record_->visible; }
   bool isMaximized() const override { return record_->description.maximized; }
   Theme theme() const override;
+  WindowStates states() const override;
+  std::optional<MonitorInfo> currentMonitor() const override;
 
   void setIcon(const RgbaImage& icon) override { record_->icon = icon; }
+  void show() override { record_->visible = true; }
   void hide() override;
+  void maximize() override { record_->description.maximized = true; }
+  void unmaximize() override { record_->description.maximized = false; }
+  void minimize() override { record_->minimized = true; }
+  void unminimize() override { record_->minimized = false; }
+  void focus() override { record_->focused = true; }
+  void setTitle(const std::string& title) override { record_->description.title = title; }
+  void setInnerSize(PhysicalSize size) override { record_->description.innerSize = size; }
+  void setMinInnerSize(std::optional<PhysicalSize> size) override {
+    record_->description.minInnerSize = size;
+  }
+  void setMaxInnerSize(std::optional<PhysicalSize> size) override {
+    record_->description.maxInnerSize = size;
+  }
+  void setOuterPosition(PhysicalPosition position) override {
+    record_->description.outerPosition = position;
+  }
+  void setFullscreen(bool on) override { record_->description.fullscreen = on; }
+  void setAlwaysOnTop(bool on) override { record_->description.alwaysOnTop = on; }
+  void setDecorations(bool on) override { record_->description.decorations = on; }
+  void setResizable(bool on) override { record_->description.resizable = on; }
+  void requestClose() override;
   void destroy() override;
 
   const std::shared_ptr<WindowRecord>& record() const { return record_; }

@@ -110,7 +110,14 @@ bool HeadlessPlatform::navigate(const std::string& webviewLabel, const std::stri
   auto handler = record->events.navigationRequested;
   if (handler && !handler(url)) return false;
   record->currentUrl = url;
+  if (auto committed = record->events.documentCommitted) committed(url);
   return true;
+}
+
+void HeadlessPlatform::reload(const std::string& webviewLabel) {
+  auto record = liveWebView(webviewLabel);
+  if (!record) return;
+  if (auto committed = record->events.documentCommitted) committed(record->currentUrl);
 }
 
 void HeadlessPlatform::loadPage(const std::string& webviewLabel, PageLoad stage,

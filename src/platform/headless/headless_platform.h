@@ -82,8 +82,11 @@ class HeadlessPlatform : public Platform {
                                               const std::string& scheme, HttpRequest request);
   // Both apply the web view's limit on incoming bytes as a real backend does.
   void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl);
-  // Whether the navigation went ahead; the web view's URL follows it.
+  // Whether the navigation went ahead; the web view's URL follows it and the new document
+  // is committed.
   bool navigate(const std::string& webviewLabel, const std::string& url);
+  // The page reloaded: a new top document at the same URL.
+  void reload(const std::string& webviewLabel);
   void loadPage(const std::string& webviewLabel, PageLoad stage, const std::string& url);
   void drag(const std::string& webviewLabel, const DragEvent& event);
   // The page called window.close(): the web view goes, its window stays.

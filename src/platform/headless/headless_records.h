@@ -20,6 +20,9 @@ struct WindowRecord {
   bool alive = true;      // not destroyed yet
   bool released = false;  // the core let go of the native object
   bool visible = false;
+  bool minimized = false;
+  bool focused = false;
+  bool enabled = true;
   std::optional<RgbaImage> icon;
   int hideCalls = 0;
   std::vector<std::shared_ptr<WebViewRecord>> webviews;

@@ -1,0 +1,57 @@
+#include "commands/event/emit.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "bridge/json_text.h"
+#include "commands/event/event_name.h"
+#include "commands/event/event_scripts.h"
+#include "commands/event/host_listeners.h"
+#include "host/app_core.h"
+
+namespace tesvine::commands::event {
+
+Status emit(AppCore& core, std::string_view event, const nlohmann::json& payload,
+            const EmissionFilter& filter) {
+  auto name = EventName::forEmission(event);
+  if (!name) return Error{name.error()};
+  const std::string payloadJson = bridge::dumpJson(payload);
+  {
+    // Held while the scripts are handed over, so a listen or unlisten that arrives meanwhile
+    // waits: handing over only queues the script (or records it), it never calls back here.
+    auto registry = core.eventListeners().lock();
+    for (const auto& [webviewLabel, byName] : registry->byWebview) {
+      auto entries = byName.find(name->text());
+      if (entries == byName.end()) continue;
+      std::vector<std::uint32_t> ids;
+      for (const EventListenerEntry& entry : entries->second) {
+        if (filter.reaches(entry.target)) ids.push_back(entry.id);
+      }
+      Status handed = core.evaluateScript(webviewLabel, deliveryScript(*name, payloadJson, ids));
+      if (!handed) return handed;
+    }
+  }
+  core.attachments().get<HostListeners>().deliver(*name, payloadJson, filter);
+  return okStatus();
+}
+
+Status emitToAll(AppCore& core, std::string_view event, const nlohmann::json& payload) {
+  return emit(core, event, payload, EmissionFilter::toAll());
+}
+
+Status emitToTarget(AppCore& core, const EventTarget& target, std::string_view event,
+                    const nlohmann::json& payload) {
+  return emit(core, event, payload, EmissionFilter::toTarget(target));
+}
+
+Status emitToWindow(AppCore& core, const std::string& windowLabel, std::string_view event,
+                    const nlohmann::json& payload) {
+  return emit(core, event, payload, EmissionFilter::toWindow(windowLabel));
+}
+
+Status emitToWebview(AppCore& core, const std::string& webviewLabel, std::string_view event,
+                     const nlohmann::json& payload) {
+  return emit(core, event, payload, EmissionFilter::toWebview(webviewLabel));
+}
+
+}  // namespace tesvine::commands::event

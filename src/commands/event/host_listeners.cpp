@@ -1,0 +1,30 @@
+#include "commands/event/host_listeners.h"
+
+namespace tesvine::commands::event {
+
+std::uint32_t HostListeners::listen(EventName event, EventTarget target, Handler handler) {
+  std::lock_guard lock(mutex_);
+  const std::uint32_t id = nextId_++;
+  entries_.push_back({id, std::move(event), std::move(target), std::move(handler)});
+  return id;
+}
+
+void HostListeners::unlisten(std::uint32_t id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
+}
+
+void HostListeners::deliver(const EventName& event, const std::string& payloadJson,
+                            const EmissionFilter& filter) {
+  std::vector<Handler> reached;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_) {
+      if (entry.event == event && filter.reaches(entry.target)) reached.push_back(entry.handler);
+    }
+  }
+  // A handler may listen or unlisten itself.
+  for (const Handler& handler : reached) handler(event, payloadJson);
+}
+
+}  // namespace tesvine::commands::event
