@@ -14,6 +14,8 @@ PhysicalSize scaledSize(const GdkRectangle& rect, int scale) {
           static_cast<std::uint32_t>(rect.height > 0 ? rect.height * scale : 0)};
 }
 
+}  // namespace
+
 MonitorInfo describeMonitor(GdkMonitor* monitor) {
   MonitorInfo info;
   int scale = gdk_monitor_get_scale_factor(monitor);
@@ -31,8 +33,6 @@ MonitorInfo describeMonitor(GdkMonitor* monitor) {
   info.scaleFactor = scale;
   return info;
 }
-
-}  // namespace
 
 std::vector<MonitorInfo> GtkScreens::monitors() const {
   loop_.assertMainThread();

@@ -29,4 +29,7 @@ class GtkScreens final : public Screens {
   mutable std::optional<FrameExtents> frame_;  // asked once: it does not change per run
 };
 
+// A GDK monitor as the seam describes it, in physical pixels.
+MonitorInfo describeMonitor(GdkMonitor* monitor);
+
 }  // namespace tesvine::platform::gtk
