@@ -13,7 +13,7 @@
 
 #include "unit/bridge/bridge_app.h"
 
-namespace tesvine::commands::testing {
+namespace tesvine::commands::group_calls {
 
 using bridge::testing::BridgeApp;
 
@@ -62,4 +62,4 @@ inline void callInTurn(BridgeApp& app, std::vector<Call> calls,
                                });
 }
 
-}  // namespace tesvine::commands::testing
+}  // namespace tesvine::commands::group_calls

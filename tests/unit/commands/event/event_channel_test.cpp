@@ -16,9 +16,9 @@
 namespace tesvine::commands::event {
 namespace {
 
-using testing::Answer;
-using testing::BridgeApp;
-using testing::callNow;
+using group_calls::Answer;
+using group_calls::BridgeApp;
+using group_calls::callNow;
 
 const std::string kInvalidName =
     "invalid args `event` for command `listen`: Event name must include only alphanumeric "

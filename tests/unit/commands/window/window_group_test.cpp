@@ -12,10 +12,10 @@
 namespace tesvine::commands {
 namespace {
 
-using testing::Answer;
-using testing::BridgeApp;
-using testing::Call;
-using testing::callInTurn;
+using group_calls::Answer;
+using group_calls::BridgeApp;
+using group_calls::Call;
+using group_calls::callInTurn;
 
 platform::MonitorInfo monitor(std::string name, std::int32_t x, std::uint32_t width, double scale) {
   platform::MonitorInfo info;
