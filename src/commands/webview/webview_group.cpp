@@ -35,10 +35,6 @@ constexpr std::array<std::string_view, 14> kNotOffered{
     "create_webview",
 };
 
-CallAnswer answerJson(const OrderedJson& value) {
-  return CallAnswer::json(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-}
-
 // Absent, null or "": the calling web view.
 Result<std::string> resolveWebviewLabel(AppCore& core, const bridge::Invocation& invocation) {
   auto label = bridge::Arguments(invocation).optional<std::string>("label");
@@ -96,10 +92,7 @@ bool WebViewGroup::handle(AppCore& core, bridge::Invocation invocation) {
   } else {
     return false;
   }
-  std::weak_ptr<AppCore> weak = core.weak_from_this();
-  core.spawn([weak, resolver = invocation.resolver, run = std::move(run)] {
-    if (auto alive = weak.lock()) resolver.resolve(run());
-  });
+  answerOnWorker(core, invocation.resolver, std::move(run));
   return true;
 }
 

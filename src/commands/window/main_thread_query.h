@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/command_group.h"
 #include "host/app_core.h"
 #include "support/result.h"
 
@@ -37,6 +38,16 @@ Result<T> askMainThread(AppCore& core, std::function<Result<T>()> query) {
   } catch (const std::exception& failure) {
     return Error{failure.what()};
   }
+}
+
+// Runs `run` on the worker pool and answers the call with its result. A command that waits
+// for the event loop must not run on it.
+inline void answerOnWorker(AppCore& core, const bridge::Resolver& resolver,
+                           std::function<bridge::CallAnswer()> run) {
+  std::weak_ptr<AppCore> weak = core.weak_from_this();
+  core.spawn([weak, resolver, run = std::move(run)] {
+    if (auto alive = weak.lock()) resolver.resolve(run());
+  });
 }
 
 }  // namespace tesvine::commands

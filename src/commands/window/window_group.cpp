@@ -70,10 +70,6 @@ const std::map<std::string, WindowQuery, std::less<>>& windowQueries() {
   return queries;
 }
 
-CallAnswer answerJson(const OrderedJson& value) {
-  return CallAnswer::json(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-}
-
 CallAnswer runQuery(AppCore& core, const bridge::Invocation& invocation, const WindowQuery& query) {
   auto label = resolveWindowLabel(core, invocation);
   if (!label) return CallAnswer::error(label.error());
@@ -162,11 +158,7 @@ bool WindowGroup::handle(AppCore& core, bridge::Invocation invocation) {
   } else {
     return false;
   }
-  // The command waits for the event loop, so it must not run on it.
-  std::weak_ptr<AppCore> weak = core.weak_from_this();
-  core.spawn([weak, resolver = invocation.resolver, run = std::move(run)] {
-    if (auto alive = weak.lock()) resolver.resolve(run());
-  });
+  answerOnWorker(core, invocation.resolver, std::move(run));
   return true;
 }
 

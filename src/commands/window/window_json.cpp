@@ -44,4 +44,9 @@ OrderedJson themeJson(platform::Theme theme) {
   return theme == platform::Theme::Dark ? "dark" : "light";
 }
 
+bridge::CallAnswer answerJson(const OrderedJson& value) {
+  return bridge::CallAnswer::json(
+      value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
 }  // namespace tesvine::commands

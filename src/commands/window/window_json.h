@@ -5,11 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "bridge/command_group.h"
 #include "platform/geometry.h"
 
 namespace tesvine::commands {
 
 using OrderedJson = nlohmann::ordered_json;
+
+// An ok answer with the value's members in the order they were written.
+bridge::CallAnswer answerJson(const OrderedJson& value);
 
 OrderedJson pixelPositionJson(platform::PhysicalPosition position);
 OrderedJson pixelSizeJson(platform::PhysicalSize size);
