@@ -46,10 +46,12 @@ class Arguments {
   // the "invalid channel value" message on its own.
   Result<ChannelId> channel(std::string_view key) const;
 
+  // The argument error for `key` with `message`, for arguments a command reads itself.
+  std::string wrap(std::string_view key, std::string_view message) const;
+
  private:
   // The member under `key`; null when an optional argument is absent.
   Result<const nlohmann::json*> lookup(std::string_view key, bool optional) const;
-  std::string wrap(std::string_view key, std::string_view message) const;
 
   template <typename T>
   Result<T> convert(std::string_view key, const nlohmann::json& value) const {

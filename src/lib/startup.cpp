@@ -11,6 +11,7 @@
 #include "bridge/channel_fetch.h"
 #include "bridge/command_groups.h"
 #include "commands/builtin_groups.h"
+#include "commands/window/window_creation.h"
 #include "context/application_context.h"
 #include "host/app_core.h"
 #include "host/invoke_key.h"
@@ -76,6 +77,10 @@ Status assemble(AppCore& core, const RunOptions& options) {
     if (Status registered = bridge::registerCommandGroup(core, group); !registered)
       return registered;
   }
+  // Windows the page asks for are made by the same steps as the configured ones.
+  commands::setWindowAssembly(core, [](AppCore& app, const WindowSettings& settings) {
+    return window::createWindowWithWebView(app, settings);
+  });
   core.createSharedState(EnvironmentRecord{core.platform().operatingSystem().processArguments()});
   if (Status registered = bridge::registerCommandGroup(core, bridge::makeChannelGroup());
       !registered) {

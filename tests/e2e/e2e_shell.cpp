@@ -35,6 +35,7 @@ tesvine::ApplicationContext testContext() {
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
   tesvine::testing::grantTestCommands(context.accessPolicy);
+  tesvine::testing::grantWindowCreation(context.accessPolicy);
   return context;
 }
 

@@ -113,6 +113,13 @@ class TestCommandGroup final : public bridge::CommandGroup {
   }
 };
 
+CommandGrant localGrantToMain() {
+  CommandGrant grant;
+  grant.requiredOrigin = OriginClass::local();
+  grant.windowPatterns.push_back(GlobPattern::parse("main").value());
+  return grant;
+}
+
 }  // namespace
 
 std::shared_ptr<bridge::CommandGroup> makeTestCommandGroup() {
@@ -121,10 +128,20 @@ std::shared_ptr<bridge::CommandGroup> makeTestCommandGroup() {
 
 void grantTestCommands(AccessPolicy& policy) {
   for (const char* command : kCommands) {
-    CommandGrant grant;
-    grant.requiredOrigin = OriginClass::local();
-    grant.windowPatterns.push_back(GlobPattern::parse("main").value());
-    policy.granted[contract::formatCommandKey(kTestGroupName, command)] = {std::move(grant)};
+    policy.granted[contract::formatCommandKey(kTestGroupName, command)] = {localGrantToMain()};
+  }
+}
+
+void grantRefusedCommand(AccessPolicy& policy, std::string_view commandKey) {
+  const std::string key(commandKey);
+  policy.refused.erase(key);
+  policy.granted[key] = {localGrantToMain()};
+}
+
+void grantWindowCreation(AccessPolicy& policy) {
+  for (std::string_view key : {"plugin:window|create", "plugin:webview|create_webview_window",
+                               "plugin:window|close", "plugin:window|destroy"}) {
+    grantRefusedCommand(policy, key);
   }
 }
 

@@ -37,6 +37,13 @@ std::shared_ptr<bridge::CommandGroup> makeTestCommandGroup();
 // built-in grants do for the built-in groups.
 void grantTestCommands(AccessPolicy& policy);
 
+// Lifts the built-in refusal of a command ("plugin:<group>|<command>") and grants it the
+// same way, so that tests reach commands pages never do.
+void grantRefusedCommand(AccessPolicy& policy, std::string_view commandKey);
+
+// Creating windows and closing or destroying them, as the end-to-end shell grants them.
+void grantWindowCreation(AccessPolicy& policy);
+
 // {"p":"xxx..."} exactly `size` bytes long; sizes below 8 cannot be made that way.
 Result<std::string> jsonObjectOfSize(std::size_t size);
 

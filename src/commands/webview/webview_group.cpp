@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "commands/window/main_thread_query.h"
 #include "commands/window/window_commands.h"
+#include "commands/window/window_creation.h"
 #include "commands/window/window_json.h"
 #include "host/app_core.h"
 
@@ -18,7 +19,7 @@ constexpr std::string_view kWebviewNotFound = "webview not found";
 
 // Commands of the group that this platform does not offer. internal_toggle_devtools is not
 // among them: the group does not know it at all.
-constexpr std::array<std::string_view, 14> kNotOffered{
+constexpr std::array<std::string_view, 13> kNotOffered{
     "set_webview_auto_resize",
     "set_webview_background_color",
     "set_webview_position",
@@ -31,7 +32,6 @@ constexpr std::array<std::string_view, 14> kNotOffered{
     "webview_hide",
     "webview_show",
     "reparent",
-    "create_webview_window",
     "create_webview",
 };
 
@@ -86,6 +86,8 @@ bool WebViewGroup::handle(AppCore& core, bridge::Invocation invocation) {
       return runQuery(core, invocation,
                       [](platform::NativeWebView& w) { return pixelSizeJson(w.size()); });
     };
+  } else if (command == "create_webview_window") {
+    run = [&core, invocation] { return createWindowFromOptions(core, invocation); };
   } else if (std::find(kNotOffered.begin(), kNotOffered.end(), command) != kNotOffered.end()) {
     invocation.resolver.resolve(CallAnswer::error(notOfferedMessage(command)));
     return true;

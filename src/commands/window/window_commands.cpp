@@ -172,7 +172,6 @@ const std::vector<WindowChange>& windowChanges() {
       {"request_user_attention", true, {}},
       {"start_resize_dragging", true, {}},
       {"start_dragging", false, {}},
-      {"create", false, {}},
   };
   return changes;
 }

@@ -10,6 +10,7 @@
 #include "command_scripts_data.h"
 #include "commands/window/main_thread_query.h"
 #include "commands/window/window_commands.h"
+#include "commands/window/window_creation.h"
 #include "commands/window/window_json.h"
 #include "host/app_core.h"
 
@@ -153,6 +154,8 @@ bool WindowGroup::handle(AppCore& core, bridge::Invocation invocation) {
     run = [&core] { return allWindows(core); };
   } else if (command == "internal_toggle_maximize") {
     run = [&core, invocation] { return toggleMaximize(core, invocation); };
+  } else if (command == "create") {
+    run = [&core, invocation] { return createWindowFromOptions(core, invocation); };
   } else if (auto change = findWindowChange(command)) {
     run = [&core, invocation, change] { return runWindowChange(core, invocation, *change); };
   } else {
