@@ -66,6 +66,42 @@
         .catch(() => {});
   }
 
+  // Queries fill the window card once; the window's own events keep it current. A move or a
+  // scale change may put the window on another monitor, so the monitor is asked again then.
+  async function showWindow() {
+    if (!inShell) return;
+    const show = (field, text) => {
+      document.getElementById('window-' + field).textContent = text;
+    };
+    const query = (command) => internals.invoke('plugin:window|' + command, {});
+    const size = ({width, height}) => `${width} × ${height}`;
+    const point = ({x, y}) => `${x}, ${y}`;
+    const monitor = async () => {
+      const m = await query('current_monitor');
+      show('monitor', m ? `${m.name || 'unnamed'}, ${size(m.size)} at ${point(m.position)}` : 'none');
+    };
+    const on = (suffix, handler) => internals.invoke('plugin:event|listen', {
+      event: 'tesvine://' + suffix,
+      target: {kind: 'Window', label: 'main'},
+      handler: internals.transformCallback(({payload}) => handler(payload)),
+    });
+    await Promise.all([
+      on('resize', (payload) => show('size', size(payload))),
+      on('move', (payload) => { show('position', point(payload)); monitor(); }),
+      on('theme-changed', (theme) => show('theme', theme)),
+      on('scale-change', ({scaleFactor, size: inner}) => {
+        show('scale', scaleFactor);
+        show('size', size(inner));
+        monitor();
+      }),
+    ]);
+    show('size', size(await query('inner_size')));
+    show('position', point(await query('outer_position')));
+    show('scale', await query('scale_factor'));
+    show('theme', await query('theme'));
+    await monitor();
+  }
+
   async function showFolders() {
     const list = document.getElementById('folder-list');
     for (let directory = 1; directory <= 23; directory++) {
@@ -124,16 +160,14 @@
       call('plugin:app|name', {}),
       call('plugin:app|version', {}),
       call('plugin:app|identifier', {}),
-      call('plugin:window|inner_size', {label: 'main'}),
-      call('plugin:window|scale_factor', {label: 'main'}),
-      call('plugin:window|theme', {label: 'main'}),
       call('plugin:path|resolve_directory', {directory: 15}),
+      showWindow().catch((error) => console.error(error)),
     ]);
     if (inShell) {
       await showFolders();
       await buildMenus().catch((error) => console.error(error));
     }
-    for (const event of ['tesvine://resize', 'tesvine://move', 'tesvine://drag-drop']) {
+    for (const event of ['tesvine://drag-drop', 'tesvine://focus', 'tesvine://blur']) {
       listen(event);
     }
     // Tells the development server's helper that the page is up (tools/run waits for it).
