@@ -405,10 +405,11 @@ class ShellTestCase(unittest.TestCase):
     """One display and one page server per test class; one shell per test."""
 
     window_manager = True
+    screen = "1920x1080x24"
 
     @classmethod
     def setUpClass(cls):
-        cls.display = XDisplay(window_manager=cls.window_manager)
+        cls.display = XDisplay(window_manager=cls.window_manager, screen=cls.screen)
         try:
             cls.server = PageServer()
         except Exception:
