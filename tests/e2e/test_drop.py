@@ -3,25 +3,54 @@ link dragged in from another window is the page's: the host reports nothing."""
 
 import json
 import os
+import queue
 import subprocess
 import tempfile
+import threading
 import unittest
 
 import harness
 
 
-class DragTestCase(harness.ShellTestCase):
-    """Reports accumulate per class (one page server each): one test per class."""
+class DragSource:
+    """The drag source program, its stdout read line by line so a test can wait for a line
+    with a deadline instead of blocking on it."""
 
-    def start_drag_source(self, *paths):
+    def __init__(self, display, *arguments):
         executable = os.environ.get("TESVINE_E2E_DRAG_SOURCE")
         if not executable:
             raise unittest.SkipTest("TESVINE_E2E_DRAG_SOURCE is not set")
-        source = subprocess.Popen([executable, *paths], env=self.display.env,
-                                  stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (source.kill(), source.wait(), source.stdout.close()))
-        self.assertEqual(source.stdout.readline().strip(), "ready")
-        window = harness.wait_until(lambda: self.display.windows_of(source.pid),
+        self.process = subprocess.Popen([executable, *arguments], env=display.env,
+                                        stdout=subprocess.PIPE, text=True)
+        self._lines = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._lines.put(line.strip())
+
+    def next_line(self, timeout=harness.DEFAULT_TIMEOUT):
+        try:
+            return self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise harness.Timeout(f"the drag source said nothing within {timeout:.0f} s")
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self._reader.join(5)
+        self.process.stdout.close()
+
+
+class DragTestCase(harness.ShellTestCase):
+    """Reports accumulate per class (one page server each): one test per class."""
+
+    def start_drag_source(self, *arguments):
+        source = DragSource(self.display, *arguments)
+        self.addCleanup(source.stop)
+        self.assertEqual(source.next_line(), "ready")
+        window = harness.wait_until(lambda: self.display.windows_of(source.process.pid),
                                     what="the drag source's window")[0]
         # Into the top-left corner, clear of the centred shell window.
         self.display.xdotool("windowmove", "--sync", window, 0, 0)
@@ -39,22 +68,36 @@ class DragTestCase(harness.ShellTestCase):
             self.display.xdotool("mousemove", "--sync",
                                  sx + sw // 2 + (drop_x - sx - sw // 2) * step // 10,
                                  sy + sh // 2 + (drop_y - sy - sh // 2) * step // 10)
-        self.display.xdotool("mousemove", "--sync", drop_x + 1, drop_y + 1)
 
-    def settle_at(self, x, y, heard):
-        """Moves the pointer off (x, y) and back until heard() says the target learnt of it
-        there. Under load the window system merges motions, and the first one a target hears
-        (which the host spends on reading the drag's data) may already be the last."""
+    def settle(self, target, x, y, heard):
+        """Moves the pointer to (x, y) on the screen and waits until the target has heard of
+        the point it went to last; returns that point in the target's client coordinates.
+        heard() gives the client points the target has heard of so far.
 
-        def nudge():
-            if heard():
-                return True
-            self.display.xdotool("mousemove", "--sync", x + 1, y)
-            self.display.xdotool("mousemove", "--sync", x, y)
-            return False
+        A drop lands where the target last heard of the pointer, so the release must wait
+        for that. Under load the window system merges motions, and the first one a target
+        hears may be spent on reading the drag's data: while the target hears of no new
+        point, the pointer moves on by a pixel. Every point is a new one, and a target hears
+        of points in the order the pointer reached them, so once it has heard of the newest
+        point no other can follow."""
+        tx, ty = self.display.geometry(target)[:2]
+        pointer = [x, y]
+        known = [0]
+        self.display.xdotool("mousemove", "--sync", x, y)
 
-        harness.wait_until(nudge, what=f"the target to hear of the pointer at {x}, {y}",
-                           interval=0.2)
+        def arrived():
+            points = heard()
+            newest = (pointer[0] - tx, pointer[1] - ty)
+            if newest in points:
+                return newest
+            if len(points) == known[0]:
+                pointer[0] += 1
+                self.display.xdotool("mousemove", "--sync", *pointer)
+            known[0] = len(points)
+            return None
+
+        return harness.wait_until(arrived, what=f"the target to hear of the pointer near {x}, {y}",
+                                  interval=0.2)
 
 
 class FileDropTest(DragTestCase):
@@ -74,11 +117,9 @@ class FileDropTest(DragTestCase):
         tx, ty, tw, th = self.display.geometry(target)
         drop_x, drop_y = tx + tw // 2, ty + th // 2
         self.press_and_travel(source_window, target, drop_x, drop_y)
-        # The drop happens where the target last heard of the pointer: release only once
-        # the host has seen it at the final point.
-        client_x, client_y = drop_x + 1 - tx, drop_y + 1 - ty
-        self.settle_at(drop_x + 1, drop_y + 1, lambda: [
-            l for l in shell.lines if l.startswith(f"drag over main {client_x} {client_y} ")])
+        client_x, client_y = self.settle(target, drop_x + 1, drop_y + 1, lambda: {
+            tuple(int(float(v)) for v in l.split(" ", 5)[3:5])
+            for l in list(shell.lines) if l.startswith("drag over main ")})
         self.display.xdotool("mouseup", 1)
 
         enter = shell.wait_line("drag enter ")
@@ -89,7 +130,7 @@ class FileDropTest(DragTestCase):
         self.assertEqual(json.loads(paths), [dropped])
         # Client coordinates of the release point.
         self.assertEqual((float(x), float(y)), (client_x, client_y))
-        self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
+        self.assertEqual(source.next_line(), "drag-ended accepted")
         self.assertFalse([l for l in shell.lines if l.startswith("drag leave ")])
 
         # The page hears the drag as the host's events, with the full path.
@@ -115,12 +156,11 @@ class LinkDragTest(DragTestCase):
         tx, ty, tw, th = self.display.geometry(target)
         drop_x, drop_y = tx + tw // 2, ty + th // 2
         self.press_and_travel(source_window, target, drop_x, drop_y)
-        # Release only once the page has seen the pointer at the final point.
-        final = {"x": drop_x + 1 - tx, "y": drop_y + 1 - ty}
-        self.settle_at(drop_x + 1, drop_y + 1, lambda: final in [
-            json.loads(r) for r in self.server.reports("dragover")])
+        # Released once the page has seen the pointer where it went last.
+        self.settle(target, drop_x + 1, drop_y + 1, lambda: {
+            (p["x"], p["y"]) for p in map(json.loads, self.server.reports("dragover"))})
         self.display.xdotool("mouseup", 1)
-        self.assertEqual(source.stdout.readline().strip(), "drag-ended accepted")
+        self.assertEqual(source.next_line(), "drag-ended accepted")
 
         self.display.xdotool("mousemove", "--sync", drop_x, drop_y, "click", 1)
         seen = json.loads(self.server.wait_report("seen"))
