@@ -88,7 +88,8 @@ Result<CallRequest> parseCallRequest(platform::HttpRequest request) {
 
   auto origin = textHeader(request.headers, "Origin", "Origin header value must be a string");
   if (!origin) return Error{origin.error()};
-  if (!Url::parse(*origin)) return Error{"Origin header is not a valid URL"};
+  call.origin = Url::parse(*origin);
+  if (!call.origin) return Error{"Origin header is not a valid URL"};
   call.originUrl = std::move(origin).value();
 
   auto callback = callbackHeader(request.headers, contract::kCallbackHeader, "callback");

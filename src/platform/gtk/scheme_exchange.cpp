@@ -48,8 +48,10 @@ HttpRequest readSchemeRequest(WebKitURISchemeRequest* request, std::size_t maxBo
     soup_message_headers_iter_init(&iter, headers);
     const char* name = nullptr;
     const char* value = nullptr;
+    // A call carries about eight headers: one allocation for all of them.
+    result.headers.reserve(12);
     while (soup_message_headers_iter_next(&iter, &name, &value)) {
-      result.headers.push_back({name, value ? value : ""});
+      result.headers.emplace_back(platform::HttpHeader{name, value ? value : ""});
     }
   }
   if (auto body =
