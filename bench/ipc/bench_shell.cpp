@@ -2,7 +2,14 @@
 // (from TESVINE_E2E_WEB_CONTENT_BASE), with a command group granted to it:
 //   plugin:bench|ping             answers null at once
 //   plugin:bench|bytes {size}     answers size raw bytes
-//   plugin:bench|done {count}     prints the figures of the last `count` requests of each kind
+//   plugin:bench|sink <bytes>     takes a raw body, answers null
+//   plugin:bench|done {blocks}    prints the figures of the trivial round trips, whose kinds
+//                                 took turns in blocks, `blocks` blocks to a round
+// and, beside the bridge, what the engine does on its own in the same web view:
+//   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
+//                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
+//   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
+//                                 for a number N a text of N characters
 //
 // The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
 // sequential, so the time between two requests of the same kind is one round trip as the
@@ -14,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -26,51 +34,184 @@
 #include "host/app_core.h"
 #include "lib/startup.h"
 #include "platform/gtk/create_platform.h"
+#include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/gtk_native_web_view.h"
 
 namespace {
 
 using tesvine::bridge::CallAnswer;
 using Clock = std::chrono::steady_clock;
 
-// When each kind of scheme request ("<scheme> <method> <url>") reached the host.
+// When each kind of request reached the host, in one sequence for all kinds.
 class Arrivals {
  public:
   void record(const std::string& kind) {
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
-    times_[kind].push_back(now);
+    if (sequence_.empty() || sequence_.back().kind != kind) sequence_.push_back({kind, {}});
+    sequence_.back().times.push_back(now);
   }
 
-  // Median, 99th percentile and mean of the gaps between the last `count` + 1 arrivals.
-  nlohmann::json gaps(const std::string& kind, std::size_t count) {
-    std::vector<double> gaps;
-    {
-      std::lock_guard lock(mutex_);
-      const auto& times = times_[kind];
-      const std::size_t first = times.size() > count ? times.size() - count - 1 : 0;
-      for (std::size_t i = first + 1; i < times.size(); ++i) {
-        gaps.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
-      }
+  // Median, 99th percentile and mean of the gaps between arrivals of `kind` within its
+  // unbroken runs, pooled `runsPerRound` runs at a time; the first run is warm-up.
+  nlohmann::json rounds(const std::string& kind, std::size_t runsPerRound) {
+    nlohmann::json out = nlohmann::json::array();
+    std::lock_guard lock(mutex_);
+    std::vector<const Run*> runs;
+    for (const Run& run : sequence_) {
+      if (run.kind == kind) runs.push_back(&run);
     }
-    if (gaps.empty()) return nullptr;
-    double total = 0;
-    for (double gap : gaps) total += gap;
-    std::sort(gaps.begin(), gaps.end());
+    for (std::size_t first = 1; first + runsPerRound <= runs.size(); first += runsPerRound) {
+      std::vector<double> gaps;
+      for (std::size_t r = first; r < first + runsPerRound; ++r) {
+        const auto& times = runs[r]->times;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+          gaps.push_back(
+              std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        }
+      }
+      if (gaps.empty()) continue;
+      double total = 0;
+      for (double gap : gaps) total += gap;
+      std::sort(gaps.begin(), gaps.end());
+      const auto at = [&](double q) {
+        return gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
+      };
+      out.push_back({{"count", gaps.size()},
+                     {"median", at(0.5)},
+                     {"p99", at(0.99)},
+                     {"mean", total / static_cast<double>(gaps.size())}});
+    }
+    return out;
+  }
+
+ private:
+  struct Run {
+    std::string kind;
+    std::vector<Clock::time_point> times;
+  };
+  std::mutex mutex_;
+  std::vector<Run> sequence_;
+};
+
+Arrivals arrivals;
+
+constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
+
+// How long the host itself spends on each trivial call.
+class HostTimes {
+ public:
+  void record(Clock::duration spent) {
+    std::lock_guard lock(mutex_);
+    micros_.push_back(std::chrono::duration<double, std::micro>(spent).count());
+  }
+
+  nlohmann::json summary() {
+    std::lock_guard lock(mutex_);
+    if (micros_.empty()) return nullptr;
+    std::vector<double> sorted = micros_;
+    std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double q) {
-      return gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
+      return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
     };
-    return {{"count", gaps.size()},
-            {"median", at(0.5)},
-            {"p99", at(0.99)},
-            {"mean", total / gaps.size()}};
+    return {{"count", sorted.size()}, {"median", at(0.5)}, {"p99", at(0.99)}};
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::vector<Clock::time_point>> times_;
+  std::vector<double> micros_;
 };
 
-Arrivals arrivals;
+HostTimes hostTimes;
+
+// The engine on its own: a scheme handler that answers from memory and reads bodies into one
+// reused buffer, and a script message answered by a direct reply.
+namespace raw {
+
+std::vector<std::uint8_t> answerBytes(64u << 20, 7);
+
+void answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* type) {
+  using tesvine::platform::gtk::GObjectRef;
+  const gsize size = g_bytes_get_size(bytes);
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Content-Type", type);
+  webkit_uri_scheme_response_set_content_type(response.get(), type);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void onRequest(WebKitURISchemeRequest* request, gpointer) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  arrivals.record(std::string("rawbench ") + (method ? method : "GET") + " " + path);
+  if (method && std::strcmp(method, "POST") == 0) {
+    static std::vector<std::uint8_t> sink(1 << 20);
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+      gsize read = 0;
+      while (g_input_stream_read_all(body, sink.data(), sink.size(), &read, nullptr, nullptr) &&
+             read == sink.size()) {
+      }
+      g_object_unref(body);
+    }
+  }
+  std::size_t size = 0;
+  if (const auto at = uri.find("size="); at != std::string::npos) {
+    size =
+        std::min<std::size_t>(std::strtoul(uri.c_str() + at + 5, nullptr, 10), answerBytes.size());
+  }
+  GBytes* bytes = g_bytes_new_static(answerBytes.data(), size);
+  answer(request, bytes, size ? "application/octet-stream" : "application/json");
+  g_bytes_unref(bytes);
+}
+
+gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                 gpointer) {
+  JSCContext* context = jsc_value_get_context(value);
+  JSCValue* answer = nullptr;
+  if (jsc_value_is_number(value)) {
+    const auto size = std::min<std::size_t>(static_cast<std::size_t>(jsc_value_to_double(value)),
+                                            answerBytes.size());
+    // The reply takes neither an ArrayBuffer nor a typed array whole (both arrive as plain
+    // objects), so bytes travel as text, the best a reply can do for them.
+    static std::vector<char> text(answerBytes.size(), 'A');
+    GBytes* bytes = g_bytes_new_static(text.data(), size);
+    answer = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+  } else {
+    arrivals.record("floor");
+    answer = jsc_value_new_null(context);
+  }
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+void attach(tesvine::platform::NativeWebView& view) {
+  auto* gtkView = dynamic_cast<tesvine::platform::gtk::GtkNativeWebView*>(&view);
+  if (!gtkView || !gtkView->view()) return;
+  WebKitWebView* webView = gtkView->view();
+  WebKitWebContext* context = webkit_web_view_get_context(webView);
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    webkit_web_context_register_uri_scheme(context, "rawbench", onRequest, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "rawbench");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "rawbench");
+  }
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(webView);
+  g_signal_connect(content, "script-message-with-reply-received::benchfloor", G_CALLBACK(onFloor),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchfloor",
+                                                                         nullptr);
+}
+
+}  // namespace raw
 
 // The GTK platform, with every scheme request timed on arrival.
 class TimingPlatform final : public tesvine::platform::Platform {
@@ -106,10 +247,23 @@ class TimingPlatform final : public tesvine::platform::Platform {
     events.schemeRequest = [forward = std::move(events.schemeRequest)](
                                const std::string& scheme, tesvine::platform::HttpRequest request,
                                tesvine::platform::HttpResponder respond) {
-      arrivals.record(scheme + " " + request.method + " " + request.url);
+      std::string path = request.url.substr(0, request.url.find('?'));
+      std::string kind = scheme + " " + request.method + " " + path;
+      arrivals.record(kind);
+      if (kind == kPingKind) {
+        // The host's own share of a trivial call: from the request's arrival to the answer
+        // handed to the engine.
+        respond = [respond = std::move(respond),
+                   start = Clock::now()](tesvine::platform::HttpResponse response) {
+          respond(std::move(response));
+          hostTimes.record(Clock::now() - start);
+        };
+      }
       forward(scheme, std::move(request), std::move(respond));
     };
-    return inner_->createWebView(window, description, std::move(events));
+    auto view = inner_->createWebView(window, description, std::move(events));
+    if (view) raw::attach(**view);
+    return view;
   }
 
  private:
@@ -122,24 +276,24 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
 
   bool handle(tesvine::AppCore&, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
-    if (invocation.command == "ping") {
+    if (invocation.command == "ping" || invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "bytes") {
       auto size = args.required<std::uint32_t>("size");
       invocation.resolver.resolve(size ? CallAnswer::bytes(tesvine::bridge::Bytes(*size, 7))
                                        : CallAnswer::error(size.error()));
     } else if (invocation.command == "done") {
-      auto count = args.required<std::uint32_t>("count");
-      auto byteCount = args.required<std::uint32_t>("byteCount");
-      if (!count || !byteCount) {
-        invocation.resolver.resolve(CallAnswer::error("count and byteCount are required"));
+      auto blocks = args.required<std::uint32_t>("blocks");
+      if (!blocks || *blocks == 0) {
+        invocation.resolver.resolve(CallAnswer::error("blocks is required"));
         return true;
       }
       const nlohmann::json figures = {
-          {"ipcCall", arrivals.gaps("ipc POST ipc://localhost/plugin%3Abench%7Cping", *count)},
-          {"bareFetch", arrivals.gaps("tesvine GET tesvine://localhost/ping", *count)},
-          {"rawAnswer4MiB",
-           arrivals.gaps("ipc POST ipc://localhost/plugin%3Abench%7Cbytes", *byteCount)},
+          {"ipcCall", arrivals.rounds(kPingKind, *blocks)},
+          {"hostMicros", hostTimes.summary()},
+          {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
+          {"floor", arrivals.rounds("floor", *blocks)},
+          {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
       };
       std::cout << "figures " << figures.dump() << std::endl;
       invocation.resolver.resolve(CallAnswer::json("null"));
@@ -157,7 +311,7 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "bytes", "done"}) {
+  for (const char* command : {"ping", "bytes", "sink", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};

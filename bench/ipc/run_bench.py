@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
-"""Round trip of a trivial bridge call over the "ipc" scheme, beside a bare fetch to a scheme
-that the host answers at once, and the throughput of a 4 MiB raw answer, in the real web
-view under Xvfb.
+"""The bridge in the real web view under Xvfb, beside what the same engine does on its own,
+in rounds in which the kinds take turns (blocks of 100 round trips, single transfers), so a
+shared machine's changing load falls on all of them alike:
 
-    bench/ipc/run_bench.py <build dir> [calls] [4 MiB runs]
+- a trivial call over the "ipc" scheme, a bare fetch to a scheme answered at once, and a bare
+  script message answered by a direct reply (the floor of this engine): median and 99th
+  percentile of sequential round trips, timed in the host;
+- uploads (page to host) and answers (host to page) of 64 KiB, 1 MiB and 4 MiB through the
+  bridge and through a bare scheme handler of the engine, in MiB/s, and answers as a text in a
+  direct reply to a script message (a reply carries no ArrayBuffer or typed array whole).
+
+    bench/ipc/run_bench.py <build dir> [calls] [rounds] [MiB per size]
 
 Build first, as a release build:
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESVINE_BUILD_TESTS=OFF
@@ -12,6 +19,7 @@ Build first, as a release build:
 
 import json
 import os
+import statistics
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,15 +30,17 @@ import harness  # noqa: E402
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     calls = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    byte_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
-    shell_path = os.path.join(build, "bench", "ipc", "tesvine_bench_ipc_shell")
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    mib = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+    shell_path = build if build.endswith("shell") else os.path.join(
+        build, "bench", "ipc", "tesvine_bench_ipc_shell")
     display = harness.XDisplay(window_manager=False)
     server = harness.PageServer(root=os.path.join(HERE, "page"))
     shell = None
     try:
-        base = server.url(f"?calls={calls}&byteRuns={byte_runs}")
+        base = server.url(f"?calls={calls}&rounds={rounds}&byteMiB={mib}")
         shell = harness.Shell(display, base, executable=shell_path)
-        page = json.loads(server.wait_report("figures", timeout=600))
+        page = json.loads(server.wait_report("figures", timeout=3600))
         if "error" in page:
             sys.exit(f"the bench page failed: {page['error']}")
         host = json.loads(shell.wait_line("figures ")[len("figures "):])
@@ -40,21 +50,52 @@ def main():
         server.stop()
         display.stop()
 
-    def line(name, summary):
-        print(f"  {name:<36} median {summary['median']:8.3f} ms   p99 {summary['p99']:8.3f} ms   "
-              f"mean {summary['mean']:8.3f} ms   ({summary['count']} sequential)")
+    print(f"Sequential round trips timed in the host ({calls} a round in blocks of 100, after "
+          f"100 warm-up; {rounds} rounds):")
+    kinds = [("ipcCall", "trivial call over \"ipc\""),
+             ("bareFetch", "bare fetch, scheme answered at once"),
+             ("floor", "bare script message, direct reply")]
+    for key, name in kinds:
+        for index, run in enumerate(host[key]):
+            print(f"  {name:<38} round {index + 1}: median {run['median']:7.3f} ms   "
+                  f"p99 {run['p99']:7.3f} ms   mean {run['mean']:7.3f} ms")
+    if host.get("hostMicros"):
+        spent = host["hostMicros"]
+        print(f"  host's own share of a trivial call: median {spent['median']:.1f} us, "
+              f"p99 {spent['p99']:.1f} us ({spent['count']} calls)")
+    if host["preflights"]:
+        print("  (the trivial calls were preceded by preflight requests)")
 
-    print("Round trips timed in the host (gap between consecutive requests):")
-    line("trivial call over \"ipc\"", host["ipcCall"])
-    line("bare fetch, scheme answered at once", host["bareFetch"])
-    line("4 MiB raw answer over \"ipc\"", host["rawAnswer4MiB"])
-    print(f"Timed in the page (clock step {page['resolutionMs']:.3f} ms, so only the means are fine):")
-    line("trivial call over \"ipc\"", page["ipcCall"])
-    line("bare fetch, scheme answered at once", page["bareFetch"])
-    raw = page["rawAnswer4MiB"]
-    line("4 MiB raw answer over \"ipc\"", raw)
-    print(f"4 MiB raw answer throughput: {raw['mibPerSecond']:.1f} MiB/s "
-          f"({host['rawAnswer4MiB']['count']} answers)")
+    def ratios(key, other, field):
+        pairs = zip(host[key], host[other])
+        return [a[field] / b[field] for a, b in pairs]
+
+    print("Ratios within each round (bridge / counterpart), and their median:")
+    for other, name in (("bareFetch", "bare fetch"), ("floor", "script message")):
+        if not host[other]:
+            continue
+        for field in ("median", "p99"):
+            values = ratios("ipcCall", other, field)
+            print(f"  trivial call {field:<6} / {name:<15} "
+                  + "  ".join(f"{v:5.2f}" for v in values)
+                  + f"   -> {statistics.median(values):5.2f}")
+
+    print("Throughput in MiB/s per round, and bridge / engine ratio (median of rounds):")
+    for label in page["throughput"][0]:
+        if not label.endswith(" bridge"):
+            continue
+        what = label[: -len(" bridge")]
+        bridge = [r[label] for r in page["throughput"]]
+        engine = [r[what + " engine"] for r in page["throughput"]]
+        ratio = statistics.median(b / e for b, e in zip(bridge, engine))
+        print(f"  {what:<14} bridge " + " ".join(f"{v:7.1f}" for v in bridge)
+              + "   engine " + " ".join(f"{v:7.1f}" for v in engine)
+              + f"   ratio {ratio:4.2f}")
+        message = [r.get(what + " message") for r in page["throughput"]]
+        if all(message):
+            ratio = statistics.median(m / e for m, e in zip(message, engine))
+            print(f"  {what:<14} script message with reply (text) "
+                  + " ".join(f"{v:7.1f}" for v in message) + f"   / engine {ratio:4.2f}")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "bridge/command_group.h"
 #include "platform/http.h"
+#include "support/url.h"
 
 namespace tesvine::bridge {
 
@@ -14,7 +16,8 @@ struct CallRequest {
   std::string command;  // the full name, e.g. "plugin:window|set_title"
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
-  std::string originUrl;  // decides the caller's origin class
+  std::string originUrl;      // decides the caller's origin class
+  std::optional<Url> origin;  // originUrl parsed, when the endpoint had to parse it anyway
   bridge::CallBody body;
   platform::HttpHeaders headers;
   std::string invokeKey;

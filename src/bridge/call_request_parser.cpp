@@ -58,7 +58,7 @@ Result<std::uint32_t> callbackHeader(const platform::HttpHeaders& headers, std::
 Result<bridge::CallBody> readBody(const MediaType& media, const std::string& contentType,
                                   std::optional<std::vector<std::uint8_t>> body) {
   const std::string essence = media.essence();
-  if (essence == kOctetStream) return bridge::CallBody(body.value_or(bridge::Bytes{}));
+  if (essence == kOctetStream) return bridge::CallBody(std::move(body).value_or(bridge::Bytes{}));
   if (essence == kJson) {
     if (!body || body->empty()) return bridge::CallBody(nlohmann::json::object());
     const std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
@@ -88,7 +88,8 @@ Result<CallRequest> parseCallRequest(platform::HttpRequest request) {
 
   auto origin = textHeader(request.headers, "Origin", "Origin header value must be a string");
   if (!origin) return Error{origin.error()};
-  if (!Url::parse(*origin)) return Error{"Origin header is not a valid URL"};
+  call.origin = Url::parse(*origin);
+  if (!call.origin) return Error{"Origin header is not a valid URL"};
   call.originUrl = std::move(origin).value();
 
   auto callback = callbackHeader(request.headers, contract::kCallbackHeader, "callback");

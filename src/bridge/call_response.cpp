@@ -7,9 +7,11 @@
 namespace tesvine::bridge {
 namespace {
 
+// Every answer has these two headers and at most two more.
 platform::HttpResponse crossOrigin(int status) {
   platform::HttpResponse response;
   response.status = status;
+  response.headers.reserve(4);
   response.headers.push_back({"Access-Control-Allow-Origin", "*"});
   response.headers.push_back(
       {"Access-Control-Expose-Headers", std::string(contract::kAnswerStatusHeader)});

@@ -66,26 +66,25 @@ class PendingAnswer {
   std::atomic<bool> delivered_{false};
 };
 
-OriginClass callerOrigin(AppCore& core, std::string_view originUrl) {
+OriginClass callerOrigin(AppCore& core, const CallRequest& request) {
   LocalOrigins local;
   local.contentBase = webContentBase(core.context());
   local.customSchemes = core.webViewSchemes();
   local.schemeStyle = core.platform().schemeUrlStyle();
-  return classifyOrigin(originUrl, local);
+  if (request.origin) return classifyOrigin(*request.origin, request.originUrl, local);
+  return classifyOrigin(request.originUrl, local);
 }
 
-bool isAllowed(AppCore& core, const CallRequest& request, std::string_view windowLabel,
-               std::string_view webviewLabel, const OriginClass& origin) {
+// Whether the permission set lets the call go ahead; the channel fetch is every document's
+// own and always may.
+bool mayRun(AppCore& core, const CallRequest& request, std::string_view windowLabel,
+            std::string_view webviewLabel, const OriginClass& origin) {
   const auto policy =
       core.permissions().with([](const std::shared_ptr<const AccessPolicy>& held) { return held; });
-  if (!policy) return false;
-  return resolveAccess(*policy, request.command, windowLabel, webviewLabel, origin).has_value();
-}
-
-bool appCommandsChecked(AppCore& core) {
-  const auto policy =
-      core.permissions().with([](const std::shared_ptr<const AccessPolicy>& held) { return held; });
-  return policy && policy->appCommandsChecked;
+  const bool checked =
+      contract::isCommandGroupKey(request.command) || (policy && policy->appCommandsChecked);
+  if (!checked || request.command == contract::kChannelFetchCommand) return true;
+  return policy && isAccessAllowed(*policy, request.command, windowLabel, webviewLabel, origin);
 }
 
 // Hands the invocation to `group` and makes sure the call is answered whatever the group
@@ -107,18 +106,14 @@ void runGroup(AppCore& core, bridge::CommandGroup& group, bridge::Invocation inv
 
 void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest request,
                   AnswerSink answer) {
-  const OriginClass origin = callerOrigin(core, request.originUrl);
   if (!matchesInvokeKey(request.invokeKey, core.invokeKey())) {
     std::fputs("dropped a call whose invoke key was wrong\n", stderr);
     return;
   }
+  const OriginClass origin = callerOrigin(core, request);
 
-  const std::string windowLabel = core.webviewWindowLabel(webviewLabel).value_or("");
-  const bool allowed = isAllowed(core, request, windowLabel, webviewLabel, origin);
-
-  const bool isPlugin = contract::isCommandGroupKey(request.command);
-  const bool checked = isPlugin || appCommandsChecked(core);
-  if (checked && request.command != contract::kChannelFetchCommand && !allowed) {
+  std::string windowLabel = core.webviewWindowLabel(webviewLabel).value_or("");
+  if (!mayRun(core, request, windowLabel, webviewLabel, origin)) {
     answer(bridge::CallAnswer::error("Command " + request.command + " not allowed by ACL"));
     return;
   }
@@ -141,7 +136,7 @@ void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest re
       .command = commandName,
       .body = std::move(request.body),
       .headers = std::move(request.headers),
-      .windowLabel = windowLabel,
+      .windowLabel = std::move(windowLabel),
       .webviewLabel = webviewLabel,
       .resolver = bridge::Resolver(
           [pending](bridge::CallAnswer result) { pending->deliver(std::move(result)); }),

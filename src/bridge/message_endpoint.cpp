@@ -72,6 +72,7 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
       .error = message->error,
       // Only the web view knows which document posted; nothing in the text is trusted.
       .originUrl = std::move(documentUrl),
+      .origin = std::nullopt,
       .body = std::move(message->payload),
       .headers = std::move(message->headers),
       .invokeKey = std::move(message->invokeKey),

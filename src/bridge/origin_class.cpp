@@ -54,13 +54,16 @@ bool isLocalSchemeStyle(const Url& url, const LocalOrigins& local) {
 }  // namespace
 
 OriginClass classifyOrigin(std::string_view originUrl, const LocalOrigins& local) {
-  auto url = Url::parse(originUrl);
-  if (url) {
-    const bool isLocal = local.schemeStyle == platform::SchemeUrlStyle::LocalhostSubdomain
-                             ? isLocalSubdomainStyle(*url, local)
-                             : isLocalSchemeStyle(*url, local);
-    if (isLocal) return OriginClass::local();
-  }
+  if (auto url = Url::parse(originUrl)) return classifyOrigin(*url, originUrl, local);
+  return OriginClass::remote(std::string(originUrl));
+}
+
+OriginClass classifyOrigin(const Url& parsed, std::string_view originUrl,
+                           const LocalOrigins& local) {
+  const bool isLocal = local.schemeStyle == platform::SchemeUrlStyle::LocalhostSubdomain
+                           ? isLocalSubdomainStyle(parsed, local)
+                           : isLocalSchemeStyle(parsed, local);
+  if (isLocal) return OriginClass::local();
   return OriginClass::remote(std::string(originUrl));
 }
 

@@ -25,5 +25,8 @@ struct LocalOrigins {
 // `originUrl` is the Origin header of a call or the URL of the posting document. Text that is
 // not a URL is remote; a remote class carries the text as given.
 OriginClass classifyOrigin(std::string_view originUrl, const LocalOrigins& local);
+// The same for a caller whose `originUrl` the endpoint already parsed into `parsed`.
+OriginClass classifyOrigin(const Url& parsed, std::string_view originUrl,
+                           const LocalOrigins& local);
 
 }  // namespace tesvine::bridge

@@ -85,6 +85,21 @@ bool anyMatches(const std::vector<GlobPattern>& patterns, std::string_view label
   return false;
 }
 
+bool grantApplies(const CommandGrant& grant, std::string_view windowLabel,
+                  std::string_view webviewLabel, const OriginClass& origin) {
+  return originMatches(grant.requiredOrigin, origin) &&
+         (anyMatches(grant.webviewPatterns, webviewLabel) ||
+          anyMatches(grant.windowPatterns, windowLabel));
+}
+
+// The grants of a command that no refusal overrides; null when there are none.
+const std::vector<CommandGrant>* grantsOf(const AccessPolicy& policy, std::string_view commandKey) {
+  // A refusal applies to every caller, whatever its origin or labels.
+  if (policy.refused.contains(commandKey)) return nullptr;
+  auto found = policy.granted.find(commandKey);
+  return found == policy.granted.end() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 AccessPolicy createAccessPolicy() {
@@ -116,20 +131,25 @@ AccessPolicy createAccessPolicy() {
 std::optional<Allowance> resolveAccess(const AccessPolicy& policy, std::string_view commandKey,
                                        std::string_view windowLabel, std::string_view webviewLabel,
                                        const OriginClass& origin) {
-  // A refusal applies to every caller, whatever its origin or labels.
-  if (policy.refused.contains(commandKey)) return std::nullopt;
-  auto found = policy.granted.find(commandKey);
-  if (found == policy.granted.end()) return std::nullopt;
+  const std::vector<CommandGrant>* grants = grantsOf(policy, commandKey);
+  if (!grants) return std::nullopt;
   Allowance kept;
-  for (const auto& grant : found->second) {
-    if (!originMatches(grant.requiredOrigin, origin)) continue;
-    if (anyMatches(grant.webviewPatterns, webviewLabel) ||
-        anyMatches(grant.windowPatterns, windowLabel)) {
-      kept.push_back(grant);
-    }
+  for (const auto& grant : *grants) {
+    if (grantApplies(grant, windowLabel, webviewLabel, origin)) kept.push_back(grant);
   }
   if (kept.empty()) return std::nullopt;
   return kept;
+}
+
+bool isAccessAllowed(const AccessPolicy& policy, std::string_view commandKey,
+                     std::string_view windowLabel, std::string_view webviewLabel,
+                     const OriginClass& origin) {
+  const std::vector<CommandGrant>* grants = grantsOf(policy, commandKey);
+  if (!grants) return false;
+  for (const auto& grant : *grants) {
+    if (grantApplies(grant, windowLabel, webviewLabel, origin)) return true;
+  }
+  return false;
 }
 
 }  // namespace tesvine

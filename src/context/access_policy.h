@@ -82,5 +82,9 @@ AccessPolicy createAccessPolicy();
 std::optional<Allowance> resolveAccess(const AccessPolicy& policy, std::string_view commandKey,
                                        std::string_view windowLabel, std::string_view webviewLabel,
                                        const OriginClass& origin);
+// The same decision without collecting the grants, for callers that need only the answer.
+bool isAccessAllowed(const AccessPolicy& policy, std::string_view commandKey,
+                     std::string_view windowLabel, std::string_view webviewLabel,
+                     const OriginClass& origin);
 
 }  // namespace tesvine

@@ -72,6 +72,23 @@ describe('requests to the call endpoint', () => {
       text: 'plain'
     })
   })
+  test('special values are converted wherever they sit in an otherwise plain payload', () => {
+    const wide = 'Object.fromEntries(Array.from({ length: 80 }, (_, i) => [`k${i}`, i]))'
+    const cases = [
+      ['{ a: { b: [1, { c: new Map([["x", 1]]) }] } }', { a: { b: [1, { c: { x: 1 } }] } }],
+      ['{ a: [[[[[new Uint8Array([4])]]]]] }', { a: [[[[[[4]]]]]] }],
+      ['{ __TESVINE_TO_IPC_KEY__: () => "root" }', 'root'],
+      ['Object.assign(Object.create(null), { n: null, t: "x", m: new Map() })', { n: null, t: 'x', m: {} }],
+      [`Object.assign(${wide}, { last: new Map([["y", 2]]) })`, { ...Object.fromEntries(Array.from({ length: 80 }, (_, i) => [`k${i}`, i])), last: { y: 2 } }],
+      ['new (class Point { constructor() { this.x = 1 } })()', { x: 1 }],
+      ['{ list: [1, "two", true, null], more: { deep: { deeper: {} } } }', { list: [1, 'two', true, null], more: { deep: { deeper: {} } } }]
+    ]
+    for (const [expression, expected] of cases) {
+      const page = createPage()
+      page.run(`__TESVINE_INTERNALS__.invoke('plugin:menu|new', ${expression})`)
+      assert.deepEqual(JSON.parse(page.requests[0].init.body), expected, expression)
+    }
+  })
 })
 
 describe('answers from the call endpoint', () => {

@@ -70,14 +70,17 @@
     delete callbacks[id]
   }
 
-  function transformCallback(callback, once = false) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
+  function storeCallback(id, callback, once) {
     callbacks[id] = (data) => {
       if (once) unregisterCallback(id)
       if (typeof callback === 'function') return callback(data)
       return undefined
     }
     return id
+  }
+
+  function transformCallback(callback, once = false) {
+    return storeCallback(window.crypto.getRandomValues(new Uint32Array(1))[0], callback, once)
   }
 
   function runCallback(id, data) {
@@ -114,14 +117,24 @@
 
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((result) => {
-        resolve(result)
-        unregisterCallback(error)
-      }, true)
-      const error = transformCallback((reason) => {
-        reject(reason)
-        unregisterCallback(callback)
-      }, true)
+      // Both identifiers of the call in one draw.
+      const ids = window.crypto.getRandomValues(new Uint32Array(2))
+      const callback = storeCallback(
+        ids[0],
+        (result) => {
+          resolve(result)
+          unregisterCallback(error)
+        },
+        true
+      )
+      const error = storeCallback(
+        ids[1],
+        (reason) => {
+          reject(reason)
+          unregisterCallback(callback)
+        },
+        true
+      )
       const message = { cmd, callback, error, payload, options }
       // A queued call must not be overtaken by a later one.
       if (queue.length === 0 && typeof bridge.ipc === 'function') {

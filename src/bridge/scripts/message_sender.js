@@ -41,6 +41,8 @@
   const uint8ArrayFrom = bindTo(Uint8Array.from, Uint8Array)
   const lowerCase = callBound(String.prototype.toLowerCase)
   const textFrom = callBound(String.prototype.slice)
+  const ObjectPrototype = Object.prototype
+  const ArrayPrototype = Array.prototype
 
   const getterOf = (prototype, name) => callBound(getOwnPropertyDescriptor(prototype, name).get)
   const typedArrayPrototype = getPrototypeOf(Uint8Array.prototype)
@@ -53,6 +55,22 @@
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
   const keyPrefix = '{"__TESVINE_INVOKE_KEY__":' + stringify(invokeKey) + ','
+
+  // The headers the sender sets on every call, in the order it sets them; a page header
+  // whose lower-cased name is among these gives way.
+  const contentTypeHeader = 'Content-Type'
+  const callbackHeader = 'Tesvine-Callback'
+  const errorHeader = 'Tesvine-Error'
+  const invokeKeyHeader = 'Tesvine-Invoke-Key'
+  const ownHeaderNames = createObject(null)
+  ownHeaderNames[lowerCase(contentTypeHeader)] = true
+  ownHeaderNames[lowerCase(callbackHeader)] = true
+  ownHeaderNames[lowerCase(errorHeader)] = true
+  ownHeaderNames[lowerCase(invokeKeyHeader)] = true
+
+  // A payload this small and plain serialises the same with the replacer as without it, and
+  // the engine's stringify is much faster without one.
+  const plainValueBudget = 64
 
   // Set for the rest of the document once the call endpoint failed.
   let useMessageEndpoint = false
@@ -103,6 +121,31 @@
     return value
   }
 
+  // What is left of `budget` after walking `value`, or -1 when the replacer could change its
+  // text: anything but primitives inside ordinary objects and arrays, a hook, or too much.
+  // Only built-in prototypes count as ordinary, so a page's own classes take the replacer.
+  function plainBudget(value, budget) {
+    if (typeof value !== 'object' || value === null) return budget - 1
+    const prototype = getPrototypeOf(value)
+    if (prototype === ArrayPrototype) {
+      if (!isArray(value)) return -1
+    } else if (prototype !== ObjectPrototype && prototype !== null) {
+      return -1
+    }
+    if (typeof value[serializationHook] === 'function') return -1
+    const names = ownKeys(value)
+    let left = budget - 1 - names.length
+    for (let i = 0; i < names.length && left >= 0; i += 1) {
+      left = plainBudget(value[names[i]], left)
+    }
+    return left
+  }
+
+  function toJsonText(value) {
+    if (plainBudget(value, plainValueBudget) >= 0) return stringify(value)
+    return stringify(value, toIpcValue)
+  }
+
   function toBody(value) {
     if (isArrayBuffer(value) || isView(value)) {
       return { body: value, contentType: 'application/octet-stream' }
@@ -111,30 +154,24 @@
     if (isArray(value)) {
       return { body: uint8ArrayFrom(value), contentType: 'application/octet-stream' }
     }
-    return { body: stringify(value, toIpcValue), contentType: 'application/json' }
+    return { body: toJsonText(value), contentType: 'application/json' }
   }
 
-  // Header names compare without case, so a page header that differs only in case must go.
-  function setHeader(headers, name, value) {
-    const lowerName = lowerCase(name)
-    const names = ownKeys(headers)
-    for (let i = 0; i < names.length; i += 1) {
-      if (lowerCase(names[i]) === lowerName) delete headers[names[i]]
-    }
-    headers[name] = value
-  }
-
+  // Header names compare without case, so a page header named like one of the sender's own
+  // gives way to it.
   function requestHeaders(message, contentType) {
     const headers = createObject(null)
     const given = message.options ? message.options.headers : undefined
     if (given) {
       const names = ownKeys(given)
-      for (let i = 0; i < names.length; i += 1) headers[names[i]] = given[names[i]]
+      for (let i = 0; i < names.length; i += 1) {
+        if (ownHeaderNames[lowerCase(names[i])] !== true) headers[names[i]] = given[names[i]]
+      }
     }
-    setHeader(headers, 'Content-Type', contentType)
-    setHeader(headers, 'Tesvine-Callback', `${message.callback}`)
-    setHeader(headers, 'Tesvine-Error', `${message.error}`)
-    setHeader(headers, 'Tesvine-Invoke-Key', invokeKey)
+    headers[contentTypeHeader] = contentType
+    headers[callbackHeader] = `${message.callback}`
+    headers[errorHeader] = `${message.error}`
+    headers[invokeKeyHeader] = invokeKey
     return headers
   }
 
@@ -164,7 +201,7 @@
     fallback.payload = message.payload
     fallback.options = options
     // Never empty: `options` is always there, so the text is "{" + members + "}".
-    const text = stringify(fallback, toIpcValue)
+    const text = toJsonText(fallback)
     postText(keyInPostedText ? keyPrefix + textFrom(text, 1) : text)
   }
 

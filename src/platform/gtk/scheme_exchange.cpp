@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -13,19 +14,37 @@ bool isSafeHeaderText(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+constexpr std::size_t kFirstReadBytes = 64 * 1024;
+// A read buffer up to this size stays for the next request.
+constexpr std::size_t kKeptReadBufferBytes = 8 * 1024 * 1024;
+
+// Reads the body into a buffer kept from one request to the next, then copies it once into
+// storage of its exact size. Fresh memory costs a page fault for every page it spans, far more
+// than that copy, and the engine's body stream can tell neither its length nor seek.
 // Stops once the body is past `limit` (0: no limit): the caller then answers without it, and
 // a page cannot make the host hold more than that.
 std::optional<std::vector<std::uint8_t>> readAll(GInputStream* stream, std::size_t limit) {
-  std::vector<std::uint8_t> body;
-  std::uint8_t chunk[16 * 1024];
+  thread_local std::vector<std::uint8_t> buffer;
+  const std::size_t most = limit == 0 ? std::numeric_limits<std::size_t>::max() - 1 : limit;
+  std::size_t total = 0;
   while (true) {
+    // Never room for more than one byte past the limit.
+    const std::size_t room = std::min(buffer.size(), most + 1);
+    if (total == room) {
+      if (total > most) break;
+      buffer.resize(std::min(std::max(buffer.size() * 2, kFirstReadBytes), most + 1));
+      continue;
+    }
     gsize read = 0;
     // The engine hands the body over from memory, so this does not wait on the network.
-    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
-    if (limit != 0 && read > limit - std::min(limit, body.size())) return std::nullopt;
-    body.insert(body.end(), chunk, chunk + read);
-    if (read < sizeof chunk) break;
+    const bool ok = g_input_stream_read_all(stream, buffer.data() + total, room - total, &read,
+                                            nullptr, nullptr);
+    total += read;
+    if (!ok || total < room) break;
   }
+  std::optional<std::vector<std::uint8_t>> body;
+  if (total <= most) body.emplace(buffer.data(), buffer.data() + total);
+  if (buffer.size() > kKeptReadBufferBytes) std::vector<std::uint8_t>().swap(buffer);
   return body;
 }
 
@@ -48,8 +67,10 @@ HttpRequest readSchemeRequest(WebKitURISchemeRequest* request, std::size_t maxBo
     soup_message_headers_iter_init(&iter, headers);
     const char* name = nullptr;
     const char* value = nullptr;
+    // A call carries about eight headers: one allocation for all of them.
+    result.headers.reserve(12);
     while (soup_message_headers_iter_next(&iter, &name, &value)) {
-      result.headers.push_back({name, value ? value : ""});
+      result.headers.emplace_back(platform::HttpHeader{name, value ? value : ""});
     }
   }
   if (auto body =
@@ -84,8 +105,12 @@ void PendingSchemeRequest::answer(HttpResponse response) {
   if (!request_) return;
   GObjectRef<WebKitURISchemeRequest> request = std::move(request_);
 
+  // The engine reads the answer from the response's own buffer, which the bytes then own.
   const gsize size = response.body.size();
-  GOwned<GBytes> bytes(g_bytes_new(response.body.data(), size));
+  auto* owned = new std::vector<std::uint8_t>(std::move(response.body));
+  GOwned<GBytes> bytes(g_bytes_new_with_free_func(
+      owned->data(), size,
+      [](gpointer buffer) { delete static_cast<std::vector<std::uint8_t>*>(buffer); }, owned));
   auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));

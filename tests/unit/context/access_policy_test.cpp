@@ -259,6 +259,9 @@ class CustomPolicy : public ::testing::Test {
                                                  std::string_view webview,
                                                  const OriginClass& origin) const {
     auto allowance = resolveAccess(policy_, key, window, webview, origin);
+    // The yes-or-no form must decide alike in every case the tables try.
+    EXPECT_EQ(isAccessAllowed(policy_, key, window, webview, origin), allowance.has_value())
+        << key << " " << window << " " << webview;
     if (!allowance) return std::nullopt;
     std::vector<std::string> out;
     for (const auto& g : *allowance) out.push_back(g.scopeRef.value_or("-"));
