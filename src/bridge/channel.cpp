@@ -52,10 +52,11 @@ Status Channel::send(ChannelMessage message) const {
   }
 
   if (document_ && core->currentDocument(webviewLabel_) != document_) return okStatus();
-  const std::uint32_t dataId = parkChannelMessage(*core, webviewLabel_, std::move(message));
+  const auto dataId = parkChannelMessage(*core, webviewLabel_, std::move(message));
+  if (!dataId) return Error{dataId.error()};
   Status sent =
-      core->evaluateScript(webviewLabel_, channelFetchScript(dataId, callback_, index), document_);
-  if (!sent) dropChannelMessage(*core, dataId);
+      core->evaluateScript(webviewLabel_, channelFetchScript(*dataId, callback_, index), document_);
+  if (!sent) dropChannelMessage(*core, *dataId);
   return sent;
 }
 

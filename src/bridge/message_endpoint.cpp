@@ -36,7 +36,14 @@ struct ScriptAnswer {
       return;
     }
     if (channelAllowed && takesChannel(answer)) {
-      (void)Channel::host(*app, webviewLabel, callback, document).send(std::move(answer.body));
+      Status sent =
+          Channel::host(*app, webviewLabel, callback, document).send(std::move(answer.body));
+      if (!sent) {
+        // Over a channel limit: the call fails with the reason instead of never answering.
+        evaluateResultScript(evaluate, error, [&] {
+          return callbackScript(error, jsonArgument(jsonStringLiteral(sent.error())));
+        });
+      }
       return;
     }
     evaluateResultScript(evaluate, error,

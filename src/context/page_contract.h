@@ -39,6 +39,12 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 // The largest call body and posted message text the host takes in. Large enough for the
 // files a page uploads in one call; past it a page must split its data.
 inline constexpr std::size_t kMaxIncomingBytes = std::size_t{64} * 1024 * 1024;
+// The largest message a channel carries (an answer taking the fetch path included): what a
+// page may send the host, it may receive.
+inline constexpr std::size_t kMaxChannelMessageBytes = kMaxIncomingBytes;
+// The bytes parked for one web view that it has not fetched yet: a few of the largest
+// messages in flight at once. A page that stops fetching gets errors, not a growing host.
+inline constexpr std::size_t kMaxWaitingChannelBytes = 4 * kMaxChannelMessageBytes;
 
 // The app group's command that reports the host runtime's version.
 inline constexpr std::string_view kRuntimeVersionCommand = "tesvine_version";

@@ -130,10 +130,7 @@ void AppCore::replaceDocument(const std::string& webviewLabel) {
     auto it = registry->find(webviewLabel);
     if (it != registry->end()) ++it->second.document;
   }
-  pendingChannelData_.with([&](PendingChannelData& data) {
-    std::erase_if(data.entries,
-                  [&](const auto& entry) { return entry.second.webviewLabel == webviewLabel; });
-  });
+  pendingChannelData_.with([&](PendingChannelData& data) { data.forget(webviewLabel); });
 }
 
 SharedResourceTable AppCore::webviewResources(const std::string& webviewLabel) {

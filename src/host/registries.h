@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/event_target.h"
+#include "host/pending_channel_data.h"
 #include "host/resource_table.h"
 #include "platform/geometry.h"
 #include "platform/native_web_view.h"
@@ -83,17 +84,6 @@ struct EventListenerRegistry {
   void forget(std::string_view webviewLabel) {
     if (auto it = byWebview.find(webviewLabel); it != byWebview.end()) byWebview.erase(it);
   }
-};
-
-// A channel message parked until the page fetches it: JSON text or raw bytes, and the web
-// view it was sent to (only that web view may fetch it).
-struct PendingChannelMessage {
-  std::string webviewLabel;
-  std::variant<std::string, std::vector<std::uint8_t>> body;
-};
-
-struct PendingChannelData {
-  std::unordered_map<std::uint32_t, PendingChannelMessage> entries;
 };
 
 // Custom URL schemes the application registers for all its web views (none built in).

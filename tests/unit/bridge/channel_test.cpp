@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "bridge_app.h"
+#include "context/page_contract.h"
 #include "window/window_assembly.h"
 
 namespace tesvine::bridge {
@@ -202,6 +206,54 @@ TEST(Channel, NothingOfAReplacedDocumentReachesTheNextOne) {
     EXPECT_TRUE(fresh.send(std::string("2")));
     EXPECT_EQ(app.evaluated().back(), kRun + "32, { message: 2, index: 0 })");
   });
+}
+
+TEST(Channel, AMessageOverTheLimitFailsWithItsTextAndNothingIsParked) {
+  BridgeApp app;
+  app.run([&] {
+    const Channel channel = Channel::page(*app.core, "main", 9);
+    const std::size_t before = app.evaluated().size();
+    Status sent = channel.send(bridge::Bytes(contract::kMaxChannelMessageBytes + 1, 1));
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), "the channel message is larger than the limit of 67108864 bytes");
+    EXPECT_EQ(app.evaluated().size(), before);
+    EXPECT_EQ(app.core->pendingChannelData().lock()->size(), 0u);
+
+    ASSERT_TRUE(channel.send(counting(2000)));
+    const auto dataId = fetchedDataId(app.evaluated().back(), 9, 1);
+    ASSERT_TRUE(dataId);
+    EXPECT_TRUE(fetch(app, std::to_string(*dataId)).ok);
+  });
+}
+
+// Data nobody fetched goes with its document: a navigation, a reload, the page closing its
+// web view, or the window going away.
+TEST(Channel, UnfetchedDataIsReleasedWhenItsWebViewNavigatesOrGoesAway) {
+  const std::vector<std::pair<std::string, std::function<void(BridgeApp&)>>> cases = {
+      {"navigation",
+       [](BridgeApp& app) { app.platform.navigate("other", "https://app.tesvine.com/next"); }},
+      {"reload", [](BridgeApp& app) { app.platform.reload("other"); }},
+      {"closed by the page", [](BridgeApp& app) { app.platform.closeByPage("other"); }},
+      {"window destroyed", [](BridgeApp& app) { app.platform.destroyWindow("other"); }},
+  };
+  for (const auto& [name, leave] : cases) {
+    SCOPED_TRACE(name);
+    BridgeApp app;
+    app.run([&] {
+      WindowSettings other;
+      other.label = "other";
+      ASSERT_TRUE(window::createWindowWithWebView(*app.core, other));
+      ASSERT_TRUE(Channel::page(*app.core, "other", 4).send(counting(5000)));
+      ASSERT_TRUE(Channel::page(*app.core, "main", 4).send(counting(3000)));
+      EXPECT_EQ(app.core->pendingChannelData().lock()->waitingBytes("other"), 5000u);
+
+      leave(app);
+      const auto data = app.core->pendingChannelData().lock();
+      EXPECT_EQ(data->waitingBytes("other"), 0u);
+      EXPECT_EQ(data->waitingBytes("main"), 3000u);
+      EXPECT_EQ(data->size(), 1u);
+    });
+  }
 }
 
 TEST(Channel, SendingFailsOnceTheApplicationIsGone) {

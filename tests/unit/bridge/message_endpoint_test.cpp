@@ -4,6 +4,7 @@
 #include "bridge/endpoints.h"
 #include "bridge/page_scripts.h"
 #include "bridge_app.h"
+#include "context/page_contract.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -110,6 +111,24 @@ TEST(MessageEndpoint, LargeObjectsTakeAChannelUnlessTheSchemeIsBlocked) {
               std::vector<std::string>{kRun + "21, " + jsonParseExpression(large) + ")"});
     EXPECT_EQ(post(app, fetchMessage.dump()),
               std::vector<std::string>{kRun + R"(22, "data not found"))"});
+  });
+}
+
+// An answer the channel cannot carry fails the call with the reason; the next call is
+// answered as usual.
+TEST(MessageEndpoint, AnAnswerOverTheChannelLimitFailsTheCallWithItsText) {
+  BridgeApp app;
+  app.run([&] {
+    const auto refused =
+        post(app, app.fallbackText("plugin:test|bytes",
+                                   {{"size", contract::kMaxChannelMessageBytes + 1}}, false));
+    EXPECT_EQ(
+        refused,
+        std::vector<std::string>{
+            kRun + R"(22, "the channel message is larger than the limit of 67108864 bytes"))"});
+    EXPECT_EQ(app.core->pendingChannelData().lock()->size(), 0u);
+    EXPECT_EQ(post(app, app.fallbackText("plugin:test|echo", {{"value", 3}}, false)),
+              std::vector<std::string>{kRun + "21, 3)"});
   });
 }
 
