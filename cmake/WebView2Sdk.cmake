@@ -24,10 +24,19 @@ if(NOT EXISTS ${TESVINE_WEBVIEW2_SDK_DIR}/include/WebView2.h)
 endif()
 set(TESVINE_WEBVIEW2_LOADER_DLL ${TESVINE_WEBVIEW2_SDK_DIR}/x64/WebView2Loader.dll)
 
+# The runtime version the headers were made for, which environments ask for at least. The
+# SDK's options helper carries it; that helper itself does not build with the cross compiler.
+file(STRINGS ${TESVINE_WEBVIEW2_SDK_DIR}/include/WebView2EnvironmentOptions.h target_line
+     REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION")
+string(REGEX REPLACE ".*L\"([0-9.]+)\".*" "\\1" TESVINE_WEBVIEW2_TARGET_VERSION "${target_line}")
+if(NOT TESVINE_WEBVIEW2_TARGET_VERSION MATCHES "^[0-9.]+$")
+  message(FATAL_ERROR "No target runtime version in the WebView2 SDK's headers")
+endif()
+
 # The header names "EventToken.h"; the cross compiler's headers spell it in lower case, and
 # its file system tells the two apart.
 set(shim ${CMAKE_BINARY_DIR}/webview2-shim)
-file(WRITE ${shim}/EventToken.h "#include <eventtoken.h>\n")
+file(CONFIGURE OUTPUT ${shim}/EventToken.h CONTENT "#include <eventtoken.h>\n")
 
 add_library(tesvine_webview2_sdk INTERFACE)
 target_include_directories(tesvine_webview2_sdk SYSTEM INTERFACE
