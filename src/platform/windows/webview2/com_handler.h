@@ -56,37 +56,38 @@ using EnvironmentCompleted =
 using ControllerCompleted = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                     &IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                     HRESULT, ICoreWebView2Controller*>;
-using ScriptAdded =
-    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-            &IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
+using ScriptAdded = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                            &IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                            HRESULT, LPCWSTR>;
 using ScriptExecuted = Handler<ICoreWebView2ExecuteScriptCompletedHandler,
                                &IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 using ResourceRequested = Handler<ICoreWebView2WebResourceRequestedEventHandler,
-                                  &IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2WebResourceRequestedEventArgs*>;
+                                  &IID_ICoreWebView2WebResourceRequestedEventHandler,
+                                  ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
 using MessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
                                 &IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                 ICoreWebView2WebMessageReceivedEventArgs*>;
-using FrameMessageReceived = Handler<ICoreWebView2FrameWebMessageReceivedEventHandler,
-                                     &IID_ICoreWebView2FrameWebMessageReceivedEventHandler,
-                                     ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs*>;
-using FrameCreated = Handler<ICoreWebView2FrameCreatedEventHandler,
-                             &IID_ICoreWebView2FrameCreatedEventHandler, ICoreWebView2*,
-                             ICoreWebView2FrameCreatedEventArgs*>;
+using FrameMessageReceived =
+    Handler<ICoreWebView2FrameWebMessageReceivedEventHandler,
+            &IID_ICoreWebView2FrameWebMessageReceivedEventHandler, ICoreWebView2Frame*,
+            ICoreWebView2WebMessageReceivedEventArgs*>;
+using FrameCreated =
+    Handler<ICoreWebView2FrameCreatedEventHandler, &IID_ICoreWebView2FrameCreatedEventHandler,
+            ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs*>;
 using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler,
                                    &IID_ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
                                    ICoreWebView2NavigationStartingEventArgs*>;
 using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler,
                                     &IID_ICoreWebView2NavigationCompletedEventHandler,
                                     ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
-using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler,
-                               &IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
-                               ICoreWebView2ContentLoadingEventArgs*>;
+using ContentLoading =
+    Handler<ICoreWebView2ContentLoadingEventHandler, &IID_ICoreWebView2ContentLoadingEventHandler,
+            ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
                                    &IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
                                    ICoreWebView2NewWindowRequestedEventArgs*>;
-using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-                                     &IID_ICoreWebView2WindowCloseRequestedEventHandler,
-                                     ICoreWebView2*, IUnknown*>;
+using WindowCloseRequested =
+    Handler<ICoreWebView2WindowCloseRequestedEventHandler,
+            &IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 
 }  // namespace tesvine::platform::windows::webview2

@@ -1,16 +1,15 @@
-#include "platform/windows/webview2/webview2_runtime.h"
-
 #include <cstring>
 #include <string>
 
+#include "platform/windows/webview2/webview2_runtime.h"
 
 namespace tesvine::platform::windows::webview2 {
 namespace {
 
 using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+using CreateEnvironment =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
 // GetProcAddress hands back a generic pointer; the loader's exports have these types.
 template <typename Function>
@@ -60,7 +59,9 @@ class LoaderRuntime final : public WebView2Runtime {
 
 }  // namespace
 
-std::unique_ptr<WebView2Runtime> installedRuntime() { return std::make_unique<LoaderRuntime>(); }
+std::unique_ptr<WebView2Runtime> installedRuntime() {
+  return std::make_unique<LoaderRuntime>();
+}
 
 bool runtimeAvailable(WebView2Runtime& runtime) {
   std::wstring version;

@@ -67,8 +67,8 @@ HttpRequest readResourceRequest(ICoreWebView2WebResourceRequest* request,
   return result;
 }
 
-ComPtr<ICoreWebView2WebResourceResponse> makeResourceResponse(
-    ICoreWebView2Environment* environment, const HttpResponse& response) {
+ComPtr<ICoreWebView2WebResourceResponse> makeResourceResponse(ICoreWebView2Environment* environment,
+                                                              const HttpResponse& response) {
   ComPtr<IStream> content;
   if (!response.body.empty()) {
     const std::size_t size = std::min<std::size_t>(response.body.size(), UINT_MAX);

@@ -13,13 +13,12 @@ namespace tesvine::platform::windows::webview2 {
 
 // Method, URL, headers and body; a body over `maxBodyBytes` (0: no limit) is not read and
 // `bodyTooLarge` says so.
-HttpRequest readResourceRequest(ICoreWebView2WebResourceRequest* request,
-                                std::size_t maxBodyBytes);
+HttpRequest readResourceRequest(ICoreWebView2WebResourceRequest* request, std::size_t maxBodyBytes);
 
 // The runtime's response object for `response`. Header lines that could end the header
 // block early are left out.
-ComPtr<ICoreWebView2WebResourceResponse> makeResourceResponse(
-    ICoreWebView2Environment* environment, const HttpResponse& response);
+ComPtr<ICoreWebView2WebResourceResponse> makeResourceResponse(ICoreWebView2Environment* environment,
+                                                              const HttpResponse& response);
 
 // The scheme a host-reached URL belongs to: "<scheme>://<name>.localhost/..." with the
 // given protocol and one of `schemes` as <name>; absent for any other URL.

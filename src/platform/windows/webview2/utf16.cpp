@@ -1,7 +1,7 @@
 #include "platform/windows/webview2/utf16.h"
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <climits>
 

@@ -44,9 +44,9 @@ Result<ComPtr<ICoreWebView2Environment>> WebContextStore::acquire(
         return S_OK;
       });
   const std::wstring folderText = folder ? folder->wstring() : std::wstring();
-  const HRESULT started = runtime_.createEnvironment(folder ? folderText.c_str() : nullptr,
-                                                     makeEnvironmentOptions(settings).Get(),
-                                                     completed.Get());
+  const HRESULT started =
+      runtime_.createEnvironment(folder ? folderText.c_str() : nullptr,
+                                 makeEnvironmentOptions(settings).Get(), completed.Get());
   if (FAILED(started)) return Error{creationError(started)};
   if (!pumpUntil([&] { return outcome->done; })) return Error{creationError(E_ABORT)};
   if (FAILED(outcome->code)) return Error{creationError(outcome->code)};

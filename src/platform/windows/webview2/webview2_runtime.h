@@ -18,10 +18,9 @@ class WebView2Runtime {
   virtual HRESULT availableBrowserVersion(std::wstring& version) = 0;
   // Starts creating an environment with no browser folder; `completed` runs later on this
   // thread, from the message loop.
-  virtual HRESULT createEnvironment(const wchar_t* userDataFolder,
-                                    ICoreWebView2EnvironmentOptions* options,
-                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*
-                                        completed) = 0;
+  virtual HRESULT createEnvironment(
+      const wchar_t* userDataFolder, ICoreWebView2EnvironmentOptions* options,
+      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* completed) = 0;
 };
 
 // The runtime reached through WebView2Loader.dll in the executable's own folder (and no

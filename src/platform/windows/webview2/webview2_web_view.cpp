@@ -37,35 +37,53 @@ const wchar_t* registerContainerClass() {
 // if the request had not reached anyone; it never goes on to the network.
 class PendingRequest {
  public:
-  PendingRequest(ComPtr<ICoreWebView2Environment> environment,
+  PendingRequest(EventLoop& loop, ComPtr<ICoreWebView2Environment> environment,
                  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
                  ComPtr<ICoreWebView2Deferral> deferral)
-      : environment_(std::move(environment)),
-        args_(std::move(args)),
-        deferral_(std::move(deferral)) {}
+      : loop_(loop), exchange_{std::move(environment), std::move(args), std::move(deferral)} {}
   ~PendingRequest() {
+    if (!exchange_.deferral) return;
     HttpResponse unanswered;
     unanswered.status = 500;
-    answer(unanswered);
+    if (loop_.isMainThread()) {
+      exchange_.finish(unanswered);
+      return;
+    }
+    // The runtime's objects belong to the main thread: the task holds them as a plain
+    // pointer, so a refused task (the loop has ended, the process is on its way out) leaves
+    // them alone rather than releasing them here.
+    auto* exchange = new Exchange(std::move(exchange_));
+    (void)loop_.post([exchange, unanswered] {
+      std::unique_ptr<Exchange> owned(exchange);
+      owned->finish(unanswered);
+    });
   }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
-  void answer(const HttpResponse& response) {
-    if (!deferral_) return;
-    if (auto made = makeResourceResponse(environment_.Get(), response)) {
-      (void)args_->put_Response(made.Get());
-    }
-    (void)deferral_->Complete();
-    deferral_.Reset();
-    args_.Reset();
-    environment_.Reset();
-  }
+  // Main thread only.
+  void answer(const HttpResponse& response) { exchange_.finish(response); }
 
  private:
-  ComPtr<ICoreWebView2Environment> environment_;
-  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
-  ComPtr<ICoreWebView2Deferral> deferral_;
+  struct Exchange {
+    ComPtr<ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+
+    void finish(const HttpResponse& response) {
+      if (!deferral) return;
+      if (auto made = makeResourceResponse(environment.Get(), response)) {
+        (void)args->put_Response(made.Get());
+      }
+      (void)deferral->Complete();
+      deferral.Reset();
+      args.Reset();
+      environment.Reset();
+    }
+  };
+
+  EventLoop& loop_;
+  Exchange exchange_;
 };
 
 // The text of a posted message, whole (also with NUL characters), or nothing when the page
@@ -126,15 +144,17 @@ Result<std::unique_ptr<WebView2WebView>> WebView2WebView::create(
       new WebView2WebView(std::move(host), description, std::move(events)));
 
   EnvironmentSettings environment;
-  environment.browserArguments = toUtf16(browserArguments(
-      description.settings.additionalBrowserArgs, description.settings.proxyUrl));
+  environment.browserArguments = toUtf16(
+      browserArguments(description.settings.additionalBrowserArgs, description.settings.proxyUrl));
   environment.language = userInterfaceLanguage();
-  auto acquired = web->host_.contexts.acquire(description.profileDirectory, web->label_, environment);
+  auto acquired =
+      web->host_.contexts.acquire(description.profileDirectory, web->label_, environment);
   if (!acquired) return Error{acquired.error()};
   web->holdsContext_ = true;
   web->environment_ = std::move(*acquired);
 
-  if (Status made = web->makeContainer(parent, description.visible); !made) return Error{made.error()};
+  if (Status made = web->makeContainer(parent, description.visible); !made)
+    return Error{made.error()};
   if (Status made = web->makeController(); !made) return Error{made.error()};
   web->applySettings(description.settings);
   if (Status added = web->addStartScripts(description.startScripts); !added) {
@@ -152,7 +172,9 @@ Result<std::unique_ptr<WebView2WebView>> WebView2WebView::create(
   return web;
 }
 
-WebView2WebView::~WebView2WebView() { close(); }
+WebView2WebView::~WebView2WebView() {
+  close();
+}
 
 void WebView2WebView::close() {
   for (auto& subscription : subscriptions_) subscription.remove();
@@ -185,9 +207,9 @@ Status WebView2WebView::makeContainer(HWND parent, bool visible) {
   GetClientRect(parent, &area);
   DWORD style = WS_CHILD | WS_CLIPCHILDREN;
   if (visible) style |= WS_VISIBLE;
-  container_ = CreateWindowExW(0, windowClass, L"", style, 0, 0, area.right - area.left,
-                               area.bottom - area.top, parent, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+  container_ =
+      CreateWindowExW(0, windowClass, L"", style, 0, 0, area.right - area.left,
+                      area.bottom - area.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!container_) return Error{creationError(HRESULT_FROM_WIN32(GetLastError()))};
   SetWindowLongPtrW(container_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(container_, GWLP_WNDPROC,
@@ -211,8 +233,7 @@ Status WebView2WebView::makeController() {
         outcome->controller = controller;
         return S_OK;
       });
-  const HRESULT started =
-      environment_->CreateCoreWebView2Controller(container_, completed.Get());
+  const HRESULT started = environment_->CreateCoreWebView2Controller(container_, completed.Get());
   if (FAILED(started)) return Error{creationError(started)};
   if (!pumpUntil([&] { return outcome->done; })) return Error{creationError(E_ABORT)};
   if (FAILED(outcome->code)) return Error{creationError(outcome->code)};
@@ -255,8 +276,8 @@ void WebView2WebView::applySettings(const WebViewSettings& wanted) {
     (void)s9->put_IsNonClientRegionSupportEnabled(TRUE);
   }
   if (wanted.backgroundColor) {
-    if (auto c2 = query<ICoreWebView2Controller2>(controller_.Get(),
-                                                  IID_ICoreWebView2Controller2)) {
+    if (auto c2 =
+            query<ICoreWebView2Controller2>(controller_.Get(), IID_ICoreWebView2Controller2)) {
       const Rgba colour = *wanted.backgroundColor;
       COREWEBVIEW2_COLOR background{colour.alpha, colour.red, colour.green, colour.blue};
       (void)c2->put_DefaultBackgroundColor(background);
@@ -292,6 +313,8 @@ Status WebView2WebView::addStartScripts(const std::vector<StartScript>& scripts)
 
 Status WebView2WebView::installHandlers() {
   ICoreWebView2* view = webview_.Get();
+  // Each handler is added in a statement of its own before its removal is made, so the
+  // removal holds the token the runtime gave.
   auto subscribe = [this](HRESULT added, auto remove) -> Status {
     if (FAILED(added)) return Error{creationError(added)};
     subscriptions_.push_back({std::move(remove)});
@@ -310,22 +333,22 @@ Status WebView2WebView::installHandlers() {
         onResourceRequested(args);
         return S_OK;
       });
-  if (Status s = subscribe(view->add_WebResourceRequested(requested.Get(), &token),
+  const HRESULT requestedAdded = view->add_WebResourceRequested(requested.Get(), &token);
+  if (Status s = subscribe(requestedAdded,
                            [view, token] { (void)view->remove_WebResourceRequested(token); });
-      !s) {
+      !s)
     return s;
-  }
 
   auto message = MessageReceived::make(
       [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
         onMessage(args);
         return S_OK;
       });
-  if (Status s = subscribe(view->add_WebMessageReceived(message.Get(), &token),
-                           [view, token] { (void)view->remove_WebMessageReceived(token); });
-      !s) {
+  const HRESULT messageAdded = view->add_WebMessageReceived(message.Get(), &token);
+  if (Status s =
+          subscribe(messageAdded, [view, token] { (void)view->remove_WebMessageReceived(token); });
+      !s)
     return s;
-  }
 
   // Child frames post through their own frame objects; each message carries its document.
   if (auto view4 = query<ICoreWebView2_4>(view, IID_ICoreWebView2_4)) {
@@ -335,8 +358,9 @@ Status WebView2WebView::installHandlers() {
           return S_OK;
         });
     ICoreWebView2_4* raw = view4.Get();
-    if (Status s = subscribe(raw->add_FrameCreated(frame.Get(), &token),
-                             [view4, token] { (void)view4->remove_FrameCreated(token); });
+    const HRESULT frameAdded = raw->add_FrameCreated(frame.Get(), &token);
+    if (Status s =
+            subscribe(frameAdded, [view4, token] { (void)view4->remove_FrameCreated(token); });
         !s) {
       return s;
     }
@@ -347,33 +371,33 @@ Status WebView2WebView::installHandlers() {
         onNavigationStarting(args);
         return S_OK;
       });
-  if (Status s = subscribe(view->add_NavigationStarting(starting.Get(), &token),
-                           [view, token] { (void)view->remove_NavigationStarting(token); });
-      !s) {
+  const HRESULT startingAdded = view->add_NavigationStarting(starting.Get(), &token);
+  if (Status s =
+          subscribe(startingAdded, [view, token] { (void)view->remove_NavigationStarting(token); });
+      !s)
     return s;
-  }
 
   auto loading = ContentLoading::make(
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
         if (events_.documentCommitted) run([this] { events_.documentCommitted(url()); });
         return S_OK;
       });
-  if (Status s = subscribe(view->add_ContentLoading(loading.Get(), &token),
-                           [view, token] { (void)view->remove_ContentLoading(token); });
-      !s) {
+  const HRESULT loadingAdded = view->add_ContentLoading(loading.Get(), &token);
+  if (Status s =
+          subscribe(loadingAdded, [view, token] { (void)view->remove_ContentLoading(token); });
+      !s)
     return s;
-  }
 
   auto completed = NavigationCompleted::make(
       [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) -> HRESULT {
         if (events_.pageLoad) run([this] { events_.pageLoad(PageLoad::Finished, url()); });
         return S_OK;
       });
-  if (Status s = subscribe(view->add_NavigationCompleted(completed.Get(), &token),
+  const HRESULT completedAdded = view->add_NavigationCompleted(completed.Get(), &token);
+  if (Status s = subscribe(completedAdded,
                            [view, token] { (void)view->remove_NavigationCompleted(token); });
-      !s) {
+      !s)
     return s;
-  }
 
   // Links with a target and window.open: handled, so no window and no external browser.
   auto newWindow = NewWindowRequested::make(
@@ -381,18 +405,18 @@ Status WebView2WebView::installHandlers() {
         (void)args->put_Handled(TRUE);
         return S_OK;
       });
-  if (Status s = subscribe(view->add_NewWindowRequested(newWindow.Get(), &token),
+  const HRESULT newWindowAdded = view->add_NewWindowRequested(newWindow.Get(), &token);
+  if (Status s = subscribe(newWindowAdded,
                            [view, token] { (void)view->remove_NewWindowRequested(token); });
-      !s) {
+      !s)
     return s;
-  }
 
   auto closeRequested = WindowCloseRequested::make([this](ICoreWebView2*, IUnknown*) -> HRESULT {
     onClosedByPage();
     return S_OK;
   });
-  return subscribe(view->add_WindowCloseRequested(closeRequested.Get(), &token),
-                   [view, token] { (void)view->remove_WindowCloseRequested(token); });
+  const HRESULT closeAdded = view->add_WindowCloseRequested(closeRequested.Get(), &token);
+  return subscribe(closeAdded, [view, token] { (void)view->remove_WindowCloseRequested(token); });
 }
 
 void WebView2WebView::followParent(HWND parent) {
@@ -418,7 +442,8 @@ void WebView2WebView::onResourceRequested(ICoreWebView2WebResourceRequestedEvent
   if (!scheme) return;  // not one of the host's: the runtime goes on with it
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(&deferral)) || !deferral) return;
-  auto pending = std::make_shared<PendingRequest>(environment_, args, std::move(deferral));
+  auto pending =
+      std::make_shared<PendingRequest>(host_.loop, environment_, args, std::move(deferral));
   EventLoop& loop = host_.loop;
   HttpResponder respond = [pending, &loop](HttpResponse response) {
     if (loop.isMainThread()) {

@@ -66,8 +66,8 @@ class WebView2WebView final : public NativeWebView {
 
   static LRESULT CALLBACK containerProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam);
-  static LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR data);
 
   WebViewHost host_;
   WebViewEvents events_;
