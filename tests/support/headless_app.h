@@ -2,6 +2,11 @@
 // Shared fixtures for tests that drive the core on the in-process backend.
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -69,6 +74,33 @@ struct CoreOnHeadless {
 };
 
 // How many threads of this process carry `name`.
+#ifdef _WIN32
+// The threads of this process whose description is `name`.
+inline int threadsNamed(std::string_view name) {
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto getDescription = reinterpret_cast<GetDescription>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (!getDescription || snapshot == INVALID_HANDLE_VALUE) return -1;
+  const std::wstring wanted(name.begin(), name.end());
+  int count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    if (!thread) continue;
+    PWSTR description = nullptr;
+    if (SUCCEEDED(getDescription(thread, &description)) && description && wanted == description) {
+      ++count;
+    }
+    LocalFree(description);
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+#else
 inline int threadsNamed(std::string_view name) {
   int count = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -79,5 +111,6 @@ inline int threadsNamed(std::string_view name) {
   }
   return count;
 }
+#endif
 
 }  // namespace tesvine::testing
