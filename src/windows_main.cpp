@@ -10,12 +10,16 @@
 #include <memory>
 
 #include "lib/startup.h"
+#include "platform/windows/webview2/webview2_engine.h"
 #include "platform/windows/win32_platform.h"
 
 int main() {
   constexpr int kFailure = 101;
-  // No web engine is bound into this build yet: start-up takes the missing-runtime path.
-  tesvine::platform::windows::Win32Platform platform(nullptr);
+  // WebView2 through the loader DLL beside the executable; without it, or without an
+  // installed runtime, start-up takes the missing-runtime path.
+  tesvine::platform::windows::Win32Platform platform(
+      tesvine::platform::windows::webview2::makeWebView2Engine(
+          tesvine::platform::windows::webview2::installedRuntime()));
   int code = kFailure;
   try {
     code = tesvine::runApplication(platform);

@@ -34,6 +34,10 @@ struct WebViewSettings {
   bool zoomHotkeysEnabled = false;
   bool devtools = false;
   bool incognito = false;
+  // For an engine whose browser process takes arguments (WebView2): the record's own
+  // arguments, and the proxy it names. The first web view of a profile folder decides both.
+  std::optional<std::string> additionalBrowserArgs;
+  std::optional<std::string> proxyUrl;
 };
 
 struct WebViewDescription {
@@ -43,6 +47,8 @@ struct WebViewDescription {
   std::optional<std::filesystem::path> profileDirectory;
   std::vector<StartScript> startScripts;   // injected in this order at document start
   std::vector<std::string> customSchemes;  // answered through WebViewEvents::schemeRequest
+  // In the localhost-subdomain form, custom schemes are reached over https instead of http.
+  bool useHttpsScheme = false;
   WebViewSettings settings;
   bool visible = true;
   bool focus = true;

@@ -20,6 +20,8 @@ platform::WebViewSettings webViewSettingsFor(const WindowSettings& settings) {
   result.zoomHotkeysEnabled = settings.zoomHotkeysEnabled;
   result.devtools = false;
   result.incognito = settings.incognito;
+  result.additionalBrowserArgs = settings.additionalBrowserArgs;
+  if (settings.proxyUrl) result.proxyUrl = settings.proxyUrl->href();
   return result;
 }
 

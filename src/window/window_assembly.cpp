@@ -73,6 +73,7 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
   webviewDescription.startScripts = assembleStartScripts(
       core, {label, label, settings.useHttpsScheme, std::move(webviewScripts)});
   webviewDescription.customSchemes = core.webViewSchemes();
+  webviewDescription.useHttpsScheme = settings.useHttpsScheme;
   webviewDescription.settings = webViewSettingsFor(settings);
   webviewDescription.visible = settings.visible;
   webviewDescription.focus = settings.focus;

@@ -1,0 +1,70 @@
+#include "platform/windows/webview2/webview2_engine.h"
+
+#include <utility>
+
+#include "platform/windows/file_drop_target.h"
+#include "platform/windows/webview2/web_context_store.h"
+#include "platform/windows/webview2/webview2_web_view.h"
+
+namespace tesvine::platform::windows::webview2 {
+namespace {
+
+// The web view together with the drop target that keeps dropped files away from the page.
+class DroppingWebView final : public NativeWebView {
+ public:
+  DroppingWebView(std::unique_ptr<WebView2WebView> web, std::unique_ptr<FileDrops> drops)
+      : web_(std::move(web)), drops_(std::move(drops)) {}
+  ~DroppingWebView() override {
+    drops_.reset();  // revoked while the windows it sits on still exist
+    web_.reset();
+  }
+  void evaluate(const std::string& script) override { web_->evaluate(script); }
+  std::string url() const override { return web_->url(); }
+  PhysicalPosition position() const override { return web_->position(); }
+  PhysicalSize size() const override { return web_->size(); }
+
+ private:
+  std::unique_ptr<WebView2WebView> web_;
+  std::unique_ptr<FileDrops> drops_;
+};
+
+class WebView2Engine final : public WebViewEngine {
+ public:
+  explicit WebView2Engine(std::unique_ptr<WebView2Runtime> runtime)
+      : runtime_(std::move(runtime)), contexts_(*runtime_) {}
+
+  bool runtimeAvailable() override { return webview2::runtimeAvailable(*runtime_); }
+
+  Result<std::unique_ptr<NativeWebView>> createWebView(Win32EventLoop& loop,
+                                                       Win32NativeWindow& window,
+                                                       const WebViewDescription& description,
+                                                       WebViewEvents events) override {
+    auto drag = events.drag;
+    WebViewHost host{loop, contexts_,
+                     [&loop](const std::function<void()>& handler) { loop.guard(handler); }};
+    auto made =
+        WebView2WebView::create(std::move(host), window.handle(), description, std::move(events));
+    if (!made) return Error{made.error()};
+    std::unique_ptr<WebView2WebView> web = std::move(*made);
+    std::unique_ptr<FileDrops> drops;
+    if (description.dragDropEnabled && web->container()) {
+      drops = std::make_unique<FileDrops>(web->container(), [drag, &loop](const DragEvent& event) {
+        if (drag) loop.guard([&] { drag(event); });
+      });
+    }
+    return std::unique_ptr<NativeWebView>(
+        std::make_unique<DroppingWebView>(std::move(web), std::move(drops)));
+  }
+
+ private:
+  std::unique_ptr<WebView2Runtime> runtime_;
+  WebContextStore contexts_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebViewEngine> makeWebView2Engine(std::unique_ptr<WebView2Runtime> runtime) {
+  return std::make_unique<WebView2Engine>(std::move(runtime));
+}
+
+}  // namespace tesvine::platform::windows::webview2
