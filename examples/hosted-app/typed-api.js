@@ -19,4 +19,6 @@ async function ask() {
 }
 
 button.addEventListener('click', () => void ask())
+// Enabled only now that it has a listener: a click before would be lost.
+button.disabled = false
 if (!inShell()) answer.textContent = 'Not inside the Tesvine shell: there is no host to ask.'
