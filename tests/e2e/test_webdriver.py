@@ -112,7 +112,10 @@ class WebDriverSession(harness.ShellTestCase):
             text[:] = [driver.request("GET", f"{answer}/text")]
             return text[0].startswith("Tesvine ")
 
-        harness.wait_until(answered, what="the host's answer in the page")
+        try:
+            harness.wait_until(answered, what="the host's answer in the page")
+        except harness.Timeout:
+            self.fail(f"the page shows {text}")
         # "Tesvine 0.2.0, window <width>×<height>": name and version from plugin:app, the size
         # from plugin:window|inner_size of the driven window.
         self.assertRegex(text[0], r"^Tesvine 0\.2\.0, window [1-9]\d*×[1-9]\d*$")
