@@ -15,6 +15,8 @@
 #include "context/application_context.h"
 #include "host/app_core.h"
 #include "host/invoke_key.h"
+#include "lib/automation.h"
+#include "platform/automation.h"
 #include "window/window_assembly.h"
 
 namespace tesvine {
@@ -62,6 +64,16 @@ Status applyFixedRuntime(platform::Platform& platform, const ApplicationContext&
   const auto executable = platform.operatingSystem().executablePath();
   if (!executable || !executable->has_parent_path()) return okStatus();
   return platform.useFixedWebViewRuntime(executable->parent_path() / fixed->path);
+}
+
+// A WebDriver that started a development build may drive its main web view.
+void allowAutomationWhenAsked(platform::Platform& platform, const ApplicationContext& context) {
+  if (!automationPermitted(context.development)) return;
+  auto* automation = dynamic_cast<platform::AutomationSupport*>(&platform);
+  if (automation == nullptr) return;
+  const AppConfiguration& configuration = context.configuration;
+  automation->allowAutomation({configuration.productName.value_or(configuration.identifier),
+                               configuration.version.value_or(std::string())});
 }
 
 // The event loop, then the command groups and the shared state; any failure is a run
@@ -143,6 +155,8 @@ int runApplication(platform::Platform& platform, RunOptions options) {
     writeLine(applied.error());
     return AppCore::kFailureExitCode;
   }
+
+  allowAutomationWhenAsked(platform, core->context());
 
   try {
     if (Status assembled = assemble(*core, options); !assembled) {

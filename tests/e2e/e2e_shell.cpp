@@ -25,6 +25,8 @@
 namespace {
 
 constexpr const char* kBaseVariable = "TESVINE_E2E_WEB_CONTENT_BASE";
+// Set to 1: the run counts as the development flavour (the WebDriver tests need it).
+constexpr const char* kDevelopmentVariable = "TESVINE_E2E_DEVELOPMENT";
 
 tesvine::ApplicationContext testContext() {
   tesvine::ApplicationContext context = tesvine::createApplicationContext();
@@ -36,6 +38,8 @@ tesvine::ApplicationContext testContext() {
   context.configuration.build.devServerUrl = *url;
   tesvine::testing::grantTestCommands(context.accessPolicy);
   tesvine::testing::grantWindowCreation(context.accessPolicy);
+  const char* development = std::getenv(kDevelopmentVariable);
+  context.development = development != nullptr && std::string(development) == "1";
   return context;
 }
 

@@ -274,7 +274,7 @@ class PageServer:
 class Shell:
     """The shell under test, in a home of its own, its stdout read line by line."""
 
-    def __init__(self, display, base_url, executable=None, env=None, home=None):
+    def __init__(self, display, base_url, executable=None, env=None, home=None, args=()):
         executable = executable or os.environ.get("TESVINE_E2E_SHELL")
         if not executable:
             raise unittest.SkipTest("TESVINE_E2E_SHELL is not set")
@@ -299,7 +299,7 @@ class Shell:
         self.lines = []
         self._lines_changed = threading.Condition()
         self._stderr = []
-        self.process = subprocess.Popen([executable], env=environment, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([executable, *args], env=environment, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True,
                                         start_new_session=True)
         self._readers = [

@@ -83,6 +83,15 @@ struct LoadChanged : SignalOf<WebKitWebView, void, WebKitLoadEvent> {
   static constexpr const char* kName = "load-changed";
 };
 
+// WebKitWebContext: a WebDriver's session began (only where automation is allowed).
+struct AutomationStarted : SignalOf<WebKitWebContext, void, WebKitAutomationSession*> {
+  static constexpr const char* kName = "automation-started";
+};
+// WebKitAutomationSession: the driver asks for a browsing context to drive.
+struct CreateWebView : SignalOf<WebKitAutomationSession, WebKitWebView*> {
+  static constexpr const char* kName = "create-web-view";
+};
+
 // WebKitUserContentManager; the detail names the message handler.
 struct ScriptMessageReceived : SignalOf<WebKitUserContentManager, void, WebKitJavascriptResult*> {
   static constexpr const char* kName = "script-message-received";

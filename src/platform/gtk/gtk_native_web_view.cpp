@@ -70,10 +70,14 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
   web->addStartScripts(description.startScripts);
 
   auto settings = makeSettings(description.settings);
+  // Only a view made controlled by automation can be handed to a WebDriver's session.
+  const bool driven = contexts.drivesNextView(web->context_.get());
   web->view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web->context_.get(), "user-content-manager",
-                   web->content_.get(), "settings", settings.get(), nullptr));
+                   web->content_.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   driven ? TRUE : FALSE, nullptr));
   if (!web->view_) return Error{"failed to create webview: the engine made no view"};
+  if (driven) contexts.automationViewMade(web->view_);
 
   if (description.settings.transparent || description.settings.backgroundColor) {
     Rgba colour = description.settings.backgroundColor.value_or(Rgba{0, 0, 0, 0});

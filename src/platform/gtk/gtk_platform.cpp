@@ -34,7 +34,17 @@ Status GtkPlatform::openEventLoop() {
   }
   endProcessWhenTheDisplayIsLost();
   session_ = std::make_unique<Session>();
+  if (automation_) session_->contexts.allowAutomation(*automation_);
   return okStatus();
+}
+
+// The WebDriver service starts the program with the address it waits on in this variable;
+// without it no driver is there to drive anything.
+void GtkPlatform::allowAutomation(const AutomationDetails& details) {
+  const char* driver = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  if (driver == nullptr || *driver == '\0') return;
+  automation_ = details;
+  if (session_) session_->contexts.allowAutomation(details);
 }
 
 GtkPlatform::Session& GtkPlatform::session() {

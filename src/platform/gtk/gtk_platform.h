@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "platform/automation.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_native_menus.h"
 #include "platform/gtk/gtk_screens.h"
@@ -13,7 +15,7 @@
 namespace tesvine::platform::gtk {
 
 // The Linux desktop: GTK 3 windows with WebKitGTK web views on the GLib main loop.
-class GtkPlatform final : public Platform {
+class GtkPlatform final : public Platform, public AutomationSupport {
  public:
   // Makes the backend on the calling thread, which becomes the main thread; GTK is left
   // alone until openEventLoop().
@@ -34,6 +36,8 @@ class GtkPlatform final : public Platform {
   // WebKitGTK is a system library: there is no runtime folder to point it at.
   Status useFixedWebViewRuntime(const std::filesystem::path&) override { return okStatus(); }
 
+  void allowAutomation(const AutomationDetails& details) override;
+
   Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
                                                      WindowEvents events) override;
   Result<std::unique_ptr<NativeWebView>> createWebView(NativeWindow& window,
@@ -53,6 +57,7 @@ class GtkPlatform final : public Platform {
   const std::thread::id mainThread_;
   std::unique_ptr<Session> session_;
   GtkNativeMenus menus_;
+  std::optional<AutomationDetails> automation_;
 };
 
 }  // namespace tesvine::platform::gtk

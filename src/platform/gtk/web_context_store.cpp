@@ -1,5 +1,7 @@
 #include "platform/gtk/web_context_store.h"
 
+#include <cstdlib>
+
 namespace tesvine::platform::gtk {
 namespace {
 
@@ -34,6 +36,12 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
       auto context = profile ? makePersistentContext(*profile)
                              : GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
       found = profiles_.emplace(key, Entry{std::move(context), {}}).first;
+      if (automation_ && automationContext_ == nullptr && found->second.context) {
+        automationContext_ = found->second.context.get();
+        webkit_web_context_set_automation_allowed(automationContext_, TRUE);
+        automationSignals_.connect<signal::AutomationStarted>(
+            automationContext_, &WebContextStore::onAutomationStarted, this);
+      }
     }
     entry = &found->second;
   }
@@ -63,6 +71,49 @@ void WebContextStore::route(WebKitWebView* view, SchemeHandler handler) {
 
 void WebContextStore::unroute(WebKitWebView* view) {
   routes_.erase(view);
+  if (view == automationView_) automationView_ = nullptr;
+}
+
+void WebContextStore::allowAutomation(AutomationDetails details) {
+  automation_ = std::move(details);
+}
+
+bool WebContextStore::drivesNextView(WebKitWebContext* context) const {
+  return context != nullptr && context == automationContext_ && !automationViewTaken_;
+}
+
+void WebContextStore::automationViewMade(WebKitWebView* view) {
+  automationViewTaken_ = true;
+  automationView_ = view;
+}
+
+void WebContextStore::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,
+                                          gpointer data) {
+  auto* store = static_cast<WebContextStore*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, store->automation_->applicationName.c_str());
+  // "major.minor.micro"; a part that is missing stays 0.
+  guint64 parts[3] = {0, 0, 0};
+  const char* text = store->automation_->version.c_str();
+  for (guint64& part : parts) {
+    char* end = nullptr;
+    part = std::strtoull(text, &end, 10);
+    if (*end != '.') break;
+    text = end + 1;
+  }
+  webkit_application_info_set_version(info, parts[0], parts[1], parts[2]);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  store->automationSignals_.connect<signal::CreateWebView>(
+      session, &WebContextStore::onCreateWebView, store);
+}
+
+// The session drives the main web view; it gets no other (a new window or tab is refused).
+WebKitWebView* WebContextStore::onCreateWebView(WebKitAutomationSession*, gpointer data) {
+  auto* store = static_cast<WebContextStore*>(data);
+  WebKitWebView* view = store->automationView_;
+  store->automationView_ = nullptr;
+  return view;
 }
 
 void WebContextStore::onRequest(WebKitURISchemeRequest* request, gpointer data) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation.h"
 #include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/glib_signals.h"
 #include "support/result.h"
 
 namespace tesvine::platform::gtk {
@@ -32,6 +34,14 @@ class WebContextStore {
       const std::optional<std::filesystem::path>& profile, bool incognito,
       const std::vector<std::string>& schemes);
 
+  // The next persistent context made accepts a WebDriver session, which drives the first web
+  // view made in it. Without this call no context accepts automation.
+  void allowAutomation(AutomationDetails details);
+  // Whether a view about to be made in `context` is the one the driver drives; it must be
+  // made controlled by automation, and handed over with automationViewMade.
+  bool drivesNextView(WebKitWebContext* context) const;
+  void automationViewMade(WebKitWebView* view);
+
   // Requests of `view` for any registered scheme go to `handler` until removed.
   void route(WebKitWebView* view, SchemeHandler handler);
   void unroute(WebKitWebView* view);
@@ -44,10 +54,20 @@ class WebContextStore {
 
   void registerSchemes(Entry& entry, const std::vector<std::string>& schemes);
   static void onRequest(WebKitURISchemeRequest* request, gpointer store);
+  static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
+                                  gpointer store);
+  static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer store);
 
   std::map<std::string, Entry> profiles_;
   std::vector<Entry> ephemeral_;
   std::map<WebKitWebView*, SchemeHandler> routes_;
+
+  // Automation: what the session reports, the one context that accepts it, and its view.
+  std::optional<AutomationDetails> automation_;
+  WebKitWebContext* automationContext_ = nullptr;
+  bool automationViewTaken_ = false;
+  WebKitWebView* automationView_ = nullptr;
+  SignalConnections automationSignals_;
 };
 
 }  // namespace tesvine::platform::gtk

@@ -1,0 +1,60 @@
+// A channel: a callback the host may call many times, with messages numbered in the order
+// the host sent them. Passed as a command argument (a menu's item handler); large messages
+// the host parks and the bridge fetches, so one may overtake another: the channel hands
+// them on in the host's order.
+
+import { bridge } from './invoke.js'
+
+const serializationHook = '__TESVINE_TO_IPC_KEY__'
+const channelPrefix = '__CHANNEL__:'
+
+interface Indexed {
+  message: unknown
+  index: number
+}
+
+function isIndexed(data: unknown): data is Indexed {
+  return typeof data === 'object' && data !== null && 'index' in data &&
+    typeof (data as { index: unknown }).index === 'number'
+}
+
+export class Channel<T = unknown> {
+  /** The callback number the host sends to. */
+  readonly id: number
+  onmessage: (message: T) => void
+  #next = 0
+  #waiting = new Map<number, T>()
+
+  constructor(onmessage: (message: T) => void = () => {}) {
+    this.onmessage = onmessage
+    this.id = bridge('a channel').transformCallback((data: unknown) => this.#receive(data), false)
+  }
+
+  #receive(data: unknown): void {
+    if (!isIndexed(data)) {
+      this.onmessage(data as T)
+      return
+    }
+    this.#waiting.set(data.index, data.message as T)
+    for (let message = this.#waiting.get(this.#next); this.#waiting.has(this.#next);
+      message = this.#waiting.get(this.#next)) {
+      this.#waiting.delete(this.#next)
+      this.#next += 1
+      this.onmessage(message as T)
+    }
+  }
+
+  /** Stops delivery: later messages are dropped by the bridge. */
+  close(): void {
+    bridge('a channel').unregisterCallback(this.id)
+  }
+
+  /** How the bridge writes the channel into a call's arguments. */
+  [serializationHook](): string {
+    return `${channelPrefix}${this.id}`
+  }
+
+  toJSON(): string {
+    return `${channelPrefix}${this.id}`
+  }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Being driven by a WebDriver: a backend whose engine can be automated implements this
+// beside Platform. Start-up permits it only in the development flavour; the backend then
+// accepts a session only when a driver started the process.
+
+#include <string>
+
+namespace tesvine::platform {
+
+struct AutomationDetails {
+  std::string applicationName;  // what the driver's session reports as the browser
+  std::string version;
+};
+
+class AutomationSupport {
+ public:
+  virtual ~AutomationSupport() = default;
+  // Called before the event loop opens. When a driver started the process, the web context
+  // of the first web view then accepts the driver's session, and that web view (the main
+  // one) is the one the session drives.
+  virtual void allowAutomation(const AutomationDetails& details) = 0;
+};
+
+}  // namespace tesvine::platform
