@@ -2,16 +2,16 @@
 // A WebView2 completion or event handler made from a function: the one-method callback
 // interfaces differ only in their IID and the arguments of Invoke.
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
+#include "platform/windows/webview2/com_object.h"
 #include "platform/windows/webview2/sdk.h"
 
 namespace tesvine::platform::windows::webview2 {
 
 template <typename Interface, const IID* Iid, typename... Args>
-class Handler final : public Interface {
+class Handler final : public ComObject<Interface, Iid> {
  public:
   using Function = std::function<HRESULT(Args...)>;
 
@@ -21,22 +21,6 @@ class Handler final : public Interface {
     return handler;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, *Iid)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     // Kept alive for the call: a handler may drop the last reference to itself.
     Function function = function_;
@@ -46,7 +30,6 @@ class Handler final : public Interface {
  private:
   explicit Handler(Function function) : function_(std::move(function)) {}
   Function function_;
-  std::atomic<ULONG> references_{1};
 };
 
 using EnvironmentCompleted =

@@ -1,8 +1,9 @@
 #include "platform/windows/webview2/environment_options.h"
 
-#include <atomic>
 #include <cstring>
 #include <utility>
+
+#include "platform/windows/webview2/com_object.h"
 
 namespace tesvine::platform::windows::webview2 {
 namespace {
@@ -16,29 +17,13 @@ HRESULT copyOut(const std::wstring& text, LPWSTR* value) {
   return S_OK;
 }
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, &IID_ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(EnvironmentSettings settings)
       : arguments_(std::move(settings.browserArguments)),
         language_(std::move(settings.language)),
         targetVersion_(TESVINE_WEBVIEW2_TARGET_VERSION) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions)) {
-      *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return copyOut(arguments_, value);
@@ -71,7 +56,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::wstring arguments_;
   std::wstring language_;
   std::wstring targetVersion_;
