@@ -1,182 +1,200 @@
-// The demo page: shows that it runs inside the shell, then calls a few granted commands.
-// Everything is guarded: opened in an ordinary browser the page still works, it just says so.
-(function () {
-  'use strict';
+// The demo page, written against the typed page API (packages/page-api, compiled into
+// ./page-api/): shows that it runs inside the shell, then calls granted commands, follows
+// the window's events and sets up menus. Opened in an ordinary browser it still works; each
+// card says that there is no host to ask.
+import {
+  Channel,
+  TesvineError,
+  app,
+  event,
+  inShell,
+  menu,
+  path,
+  webview,
+  window as hostWindow
+} from './page-api/index.js'
 
-  const internals = window.__TESVINE_INTERNALS__;
-  const inShell = window.isTesvine === true && internals !== undefined;
+const element = (id) => document.getElementById(id)
+const size = ({ width, height }) => `${width} × ${height}`
+const point = ({ x, y }) => `${x}, ${y}`
+const describe = (error) =>
+  error instanceof TesvineError ? `${error.name}: ${error.message}` : String(error)
 
-  function row(list, term, value) {
-    const dt = document.createElement('dt');
-    dt.textContent = term;
-    const dd = document.createElement('dd');
-    dd.textContent = value;
-    list.append(dt, dd);
+function row(list, term, value) {
+  const dt = document.createElement('dt')
+  dt.textContent = term
+  const dd = document.createElement('dd')
+  dd.textContent = value
+  list.append(dt, dd)
+}
+
+function logEvent(text) {
+  const item = document.createElement('li')
+  item.textContent = text
+  element('event-log').prepend(item)
+}
+
+async function showHost() {
+  const status = element('host-status')
+  if (!inShell()) {
+    status.textContent = 'Not inside the Tesvine shell (window.isTesvine is not set).'
+    status.className = 'status outside'
+    return
   }
-
-  function showHost() {
-    const status = document.getElementById('host-status');
-    const metadata = document.getElementById('metadata');
-    if (!inShell) {
-      status.textContent = 'Not inside the Tesvine shell (window.isTesvine is not set).';
-      status.className = 'status outside';
-      return;
-    }
-    status.textContent = 'Running inside the Tesvine shell.';
-    status.className = 'status ok';
-    const meta = internals.metadata || {};
-    row(metadata, 'window', meta.currentWindow ? meta.currentWindow.label : '?');
-    row(metadata, 'web view', meta.currentWebview ? meta.currentWebview.label : '?');
-    row(metadata, 'origin', location.origin);
+  status.textContent = 'Running inside the Tesvine shell.'
+  status.className = 'status ok'
+  const metadata = element('metadata')
+  try {
+    row(metadata, 'shell', await app.tesvineVersion())
+    const views = await webview.getAllWebviews()
+    row(metadata, 'web views', views.map((v) => `${v.label} in ${v.window_label}`).join(', '))
+  } catch (error) {
+    row(metadata, 'error', describe(error))
   }
+  row(metadata, 'origin', location.origin)
+}
 
-  async function call(command, payload) {
-    const answers = document.getElementById('answers');
-    const tr = document.createElement('tr');
-    const name = document.createElement('td');
-    const answer = document.createElement('td');
-    name.textContent = command.replace(/^plugin:/, '');
-    answer.textContent = '…';
-    tr.append(name, answer);
-    answers.append(tr);
-    if (!inShell || typeof internals.invoke !== 'function') {
-      answer.textContent = 'no bridge';
-      answer.className = 'error';
-      return;
-    }
+// One row of the commands table: the command key, then its answer or its error.
+async function call(label, run) {
+  const tr = document.createElement('tr')
+  const name = document.createElement('td')
+  const answer = document.createElement('td')
+  name.textContent = label
+  answer.textContent = '…'
+  tr.append(name, answer)
+  element('answers').append(tr)
+  try {
+    answer.textContent = JSON.stringify(await run())
+  } catch (error) {
+    answer.textContent = describe(error)
+    answer.className = 'error'
+  }
+}
+
+// Queries fill the window card once; the window's own events keep it current. A move or a
+// scale change may put the window on another monitor, so the monitor is asked again then.
+async function showWindow() {
+  const show = (field, text) => {
+    element('window-' + field).textContent = text
+  }
+  const monitor = async () => {
+    const m = await hostWindow.currentMonitor()
+    show('monitor', m ? `${m.name || 'unnamed'}, ${size(m.size)} at ${point(m.position)}` : 'none')
+  }
+  const target = { target: { kind: 'Window', label: 'main' } }
+  await Promise.all([
+    event.listen('tesvine://resize', (e) => show('size', size(e.payload)), target),
+    event.listen('tesvine://move', (e) => {
+      show('position', point(e.payload))
+      void monitor()
+    }, target),
+    event.listen('tesvine://theme-changed', (e) => show('theme', e.payload), target),
+    event.listen('tesvine://scale-change', (e) => {
+      show('scale', e.payload.scaleFactor)
+      show('size', size(e.payload.size))
+      void monitor()
+    }, target)
+  ])
+  show('size', size(await hostWindow.innerSize()))
+  show('position', point(await hostWindow.outerPosition()))
+  show('scale', await hostWindow.scaleFactor())
+  show('theme', await hostWindow.theme())
+  await monitor()
+}
+
+async function showFolders() {
+  const list = element('folder-list')
+  for (let directory = 1; directory <= 23; directory++) {
+    const tr = document.createElement('tr')
+    const number = document.createElement('td')
+    const folder = document.createElement('td')
+    number.textContent = String(directory)
+    tr.append(number, folder)
+    list.append(tr)
     try {
-      const value = await internals.invoke(command, payload);
-      answer.textContent = JSON.stringify(value);
+      folder.textContent = await path.resolveDirectory({ directory })
     } catch (error) {
-      answer.textContent = String(error);
-      answer.className = 'error';
+      folder.textContent = describe(error)
+      folder.className = 'error'
     }
   }
+}
 
-  function listen(event) {
-    if (!inShell || typeof internals.transformCallback !== 'function') return;
-    const log = document.getElementById('event-log');
-    const handler = internals.transformCallback((message) => {
-      const item = document.createElement('li');
-      item.textContent = event + ' ' + JSON.stringify(message && message.payload);
-      log.prepend(item);
-    });
-    internals.invoke('plugin:event|listen',
-                     {event, target: {kind: 'Any'}, handler})
-        .catch(() => {});
+// The default menu bar with a "Demo" menu added, and a context menu; every pick lands in the
+// event log.
+async function buildMenus() {
+  const picked = (itemId) => logEvent('menu item ' + JSON.stringify(itemId))
+  const picks = new Channel(picked)
+  const bar = await menu.Menu.default()
+  await bar.append([{
+    text: 'Demo',
+    items: [
+      { id: 'hello', text: 'Say hello', accelerator: 'CmdOrCtrl+H', handler: picks },
+      { id: 'dark', text: 'Dark mode', checked: false, handler: picks },
+      { id: 'info', text: 'Information', icon: 'dialog-information', handler: picks }
+    ]
+  }])
+  await bar.setAsWindowMenu()
+  const context = await menu.Menu.new({
+    items: [
+      { id: 'reload', text: 'Reload' },
+      { item: 'Copy' }, { item: 'Paste' }, { item: 'Separator' }, { item: 'SelectAll' }
+    ],
+    onPick: picked
+  })
+  document.addEventListener('contextmenu', (e) => {
+    e.preventDefault()
+    context.popup({ Logical: { x: e.clientX, y: e.clientY } }).catch(() => {})
+  })
+}
+
+function followWindowEvents() {
+  for (const name of ['tesvine://drag-drop', 'tesvine://focus', 'tesvine://blur']) {
+    event.listen(name, (e) => logEvent(name + ' ' + JSON.stringify(e.payload))).catch(() => {})
   }
+}
 
-  // Queries fill the window card once; the window's own events keep it current. A move or a
-  // scale change may put the window on another monitor, so the monitor is asked again then.
-  async function showWindow() {
-    if (!inShell) return;
-    const show = (field, text) => {
-      document.getElementById('window-' + field).textContent = text;
-    };
-    const query = (command) => internals.invoke('plugin:window|' + command, {});
-    const size = ({width, height}) => `${width} × ${height}`;
-    const point = ({x, y}) => `${x}, ${y}`;
-    const monitor = async () => {
-      const m = await query('current_monitor');
-      show('monitor', m ? `${m.name || 'unnamed'}, ${size(m.size)} at ${point(m.position)}` : 'none');
-    };
-    const on = (suffix, handler) => internals.invoke('plugin:event|listen', {
-      event: 'tesvine://' + suffix,
-      target: {kind: 'Window', label: 'main'},
-      handler: internals.transformCallback(({payload}) => handler(payload)),
-    });
-    await Promise.all([
-      on('resize', (payload) => show('size', size(payload))),
-      on('move', (payload) => { show('position', point(payload)); monitor(); }),
-      on('theme-changed', (theme) => show('theme', theme)),
-      on('scale-change', ({scaleFactor, size: inner}) => {
-        show('scale', scaleFactor);
-        show('size', size(inner));
-        monitor();
-      }),
-    ]);
-    show('size', size(await query('inner_size')));
-    show('position', point(await query('outer_position')));
-    show('scale', await query('scale_factor'));
-    show('theme', await query('theme'));
-    await monitor();
+// "Ask the host": who the host is and how large the window is, in one go.
+async function ask() {
+  const answer = element('host-answer')
+  answer.className = 'status pending'
+  answer.textContent = 'Asking…'
+  try {
+    const [name, version, inner] =
+      await Promise.all([app.name(), app.version(), hostWindow.innerSize()])
+    answer.textContent = `${name} ${version}, window ${inner.width}×${inner.height}`
+    answer.className = 'status ok'
+  } catch (error) {
+    answer.textContent = describe(error)
+    answer.className = 'status outside'
   }
+}
 
-  async function showFolders() {
-    const list = document.getElementById('folder-list');
-    for (let directory = 1; directory <= 23; directory++) {
-      const tr = document.createElement('tr');
-      const number = document.createElement('td');
-      const folder = document.createElement('td');
-      number.textContent = String(directory);
-      tr.append(number, folder);
-      list.append(tr);
-      try {
-        folder.textContent = await internals.invoke('plugin:path|resolve_directory', {directory});
-      } catch (error) {
-        folder.textContent = String(error);
-        folder.className = 'error';
-      }
-    }
-  }
-
-  // A channel for item picks: each pick lands in the event log.
-  function pickChannel() {
-    const log = document.getElementById('event-log');
-    const id = internals.transformCallback(({message}) => {
-      const item = document.createElement('li');
-      item.textContent = 'menu item ' + JSON.stringify(message);
-      log.prepend(item);
-    }, false);
-    return {__TESVINE_TO_IPC_KEY__: () => `__CHANNEL__:${id}`};
-  }
-
-  async function buildMenus() {
-    const menu = (command, payload) => internals.invoke('plugin:menu|' + command, payload);
-    const handler = pickChannel();
-    const [bar] = await menu('create_default', {});
-    await menu('append', {rid: bar, kind: 'Menu', items: [{
-      text: 'Demo', items: [
-        {id: 'hello', text: 'Say hello', accelerator: 'CmdOrCtrl+H', handler},
-        {id: 'dark', text: 'Dark mode', checked: false, handler},
-        {id: 'info', text: 'Information', icon: 'dialog-information', handler},
-      ],
-    }]});
-    await menu('set_as_window_menu', {rid: bar});
-    const [context] = await menu('new', {kind: 'Menu', handler, options: {items: [
-      {id: 'reload', text: 'Reload', handler},
-      {item: 'Copy'}, {item: 'Paste'}, {item: 'Separator'}, {item: 'SelectAll'},
-    ]}});
-    document.addEventListener('contextmenu', (event) => {
-      event.preventDefault();
-      menu('popup', {rid: context, kind: 'Menu', at: {Logical: {x: event.clientX, y: event.clientY}}})
-          .catch(() => {});
-    });
-  }
-
-  async function main() {
-    showHost();
-    await Promise.all([
-      call('plugin:app|name', {}),
-      call('plugin:app|version', {}),
-      call('plugin:app|identifier', {}),
-      call('plugin:path|resolve_directory', {directory: 15}),
-      showWindow().catch((error) => console.error(error)),
-    ]);
-    if (inShell) {
-      await showFolders();
-      await buildMenus().catch((error) => console.error(error));
-    }
-    for (const event of ['tesvine://drag-drop', 'tesvine://focus', 'tesvine://blur']) {
-      listen(event);
-    }
-    // Tells the development server's helper that the page is up (tools/run waits for it).
-    fetch('/__tesvine_demo/loaded', {method: 'POST'}).catch(() => {});
-  }
-
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', main);
+async function main() {
+  const button = element('ask-host')
+  button.addEventListener('click', () => void ask())
+  const started = [
+    showHost(),
+    call('app|name', () => app.name()),
+    call('app|version', () => app.version()),
+    call('app|identifier', () => app.identifier()),
+    call('path|resolve_directory', () => path.resolveDirectory({ directory: 15 }))
+  ]
+  if (inShell()) {
+    started.push(showWindow().catch((error) => console.error(error)))
+    await Promise.all(started)
+    await showFolders()
+    await buildMenus().catch((error) => console.error(error))
+    followWindowEvents()
   } else {
-    main();
+    await Promise.all(started)
+    element('host-answer').textContent = 'Not inside the Tesvine shell: there is no host to ask.'
   }
-})();
+  // Enabled once the page has built itself: until then the cards still grow and the menu bar
+  // still takes its room, so the button moves under a click that was aimed at it.
+  button.disabled = false
+  // Tells the development server's helper that the page is up (tools/run waits for it).
+  fetch('/__tesvine_demo/loaded', { method: 'POST' }).catch(() => {})
+}
+
+void main()

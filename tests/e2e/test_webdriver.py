@@ -10,6 +10,7 @@ Speaks the WebDriver protocol over plain HTTP, so it needs nothing beyond the dr
 
 import json
 import os
+import re
 import shutil
 import socket
 import unittest
@@ -23,6 +24,17 @@ DEMO = os.path.join(harness.HERE, "..", "..", "examples", "hosted-app")
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 # Read only by the test shell: the run counts as the development flavour.
 DEVELOPMENT_VARIABLE = "TESVINE_E2E_DEVELOPMENT"
+PAGE_STATE = """
+const texts = (selector) => Array.from(document.querySelectorAll(selector), (e) => e.textContent);
+return {
+  status: document.getElementById('host-status').textContent,
+  commands: texts('#answers td:last-child'),
+  failedCommands: texts('#answers td.error'),
+  windowSize: document.getElementById('window-size').textContent,
+  folders: document.querySelectorAll('#folder-list tr').length,
+  pageHeight: innerHeight * devicePixelRatio,
+};
+"""
 
 
 class WebDriverError(AssertionError):
@@ -102,7 +114,8 @@ class WebDriverSession(harness.ShellTestCase):
 
         button = find("#ask-host")
         answer = find("#host-answer")
-        # The page's module enables the button once it listens for clicks.
+        # The page enables the button once it has built itself: a click aimed at the button
+        # while the cards above it still grew would land where the button was.
         harness.wait_until(lambda: driver.request("GET", f"{button}/enabled"),
                            what="the page to enable its button")
         driver.request("POST", f"{button}/click", {})
@@ -119,6 +132,18 @@ class WebDriverSession(harness.ShellTestCase):
         # "Tesvine 0.2.0, window <width>×<height>": name and version from plugin:app, the size
         # from plugin:window|inner_size of the driven window.
         self.assertRegex(text[0], r"^Tesvine 0\.2\.0, window [1-9]\d*×[1-9]\d*$")
+
+        # The rest of the page, built through the typed API before it enabled the button: the
+        # host card, every command answered, the window card filled, a folder for each number,
+        # and the page shorter than the window by the menu bar it set.
+        page = driver.request("POST", f"{session}/execute/sync", {"script": PAGE_STATE, "args": []})
+        self.assertEqual(page["status"], "Running inside the Tesvine shell.")
+        self.assertEqual(page["failedCommands"], [])
+        self.assertEqual(len(page["commands"]), 4)
+        self.assertRegex(page["windowSize"], r"^[1-9]\d* × [1-9]\d*$")
+        self.assertEqual(page["folders"], 23)
+        window_height = int(re.search(r"×(\d+)$", text[0]).group(1))
+        self.assertLess(page["pageHeight"], window_height)
         driver.request("DELETE", session)
 
 
