@@ -126,7 +126,10 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::spawn(Task task) {
-  auto& state = *state_;
+  // Held for the whole call: once the lock is released, a worker may already run a task that
+  // destroys this pool, and its last worker may leave and free the state before the wake-up.
+  const std::shared_ptr<State> held = state_;
+  State& state = *held;
   {
     std::lock_guard lock(state.mutex);
     if (state.stopping) return;
