@@ -129,6 +129,8 @@ class HostTimes {
 };
 
 HostTimes hostTimes;
+// Of that, the time the engine takes to send the reply on its way.
+HostTimes replyTimes;
 
 // The engine on its own: a scheme handler that answers from memory and reads bodies into one
 // reused buffer, and a script message answered by a direct reply.
@@ -264,8 +266,11 @@ class TimingPlatform final : public tesvine::platform::Platform {
       if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
         arrivals.record(kReplyPingKind);
         reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
+          const auto replying = Clock::now();
           reply(std::move(answer));
-          hostTimes.record(Clock::now() - start);
+          const auto end = Clock::now();
+          hostTimes.record(end - start);
+          replyTimes.record(end - replying);
         };
       }
       forward(std::move(text), std::move(reply));
@@ -304,6 +309,7 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
           {"ipcCall", arrivals.rounds(kReplyPingKind, *blocks)},
           {"schemeCall", arrivals.rounds(kPingKind, *blocks)},
           {"hostMicros", hostTimes.summary()},
+          {"replyMicros", replyTimes.summary()},
           {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
           {"floor", arrivals.rounds("floor", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},

@@ -67,6 +67,10 @@ def main():
         spent = host["hostMicros"]
         print(f"  host's own share of a trivial call: median {spent['median']:.1f} us, "
               f"p99 {spent['p99']:.1f} us ({spent['count']} calls)")
+    if host.get("replyMicros"):
+        spent = host["replyMicros"]
+        print(f"  of which the engine's sending of the reply: median {spent['median']:.1f} us, "
+              f"p99 {spent['p99']:.1f} us")
     if host["preflights"]:
         print("  (the trivial calls were preceded by preflight requests)")
 

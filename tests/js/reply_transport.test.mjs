@@ -66,13 +66,20 @@ describe('calls through the reply transport', () => {
       const ids = Object.keys(page.bridge.callbacks)
       page.replyPosted[0].resolve(reply(ids))
       await settle()
+      // The GTK backend hands the text over as the rejection's message.
+      page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))`)
+      const later = Object.keys(page.bridge.callbacks)
+      page.replyPosted[1].reject(new page.isolated.window.Error(reply(later)))
+      await settle()
       const outcomes = page.window.outcomes
-      assert.equal(outcomes.length, 1, name)
-      if (expected.bytes) {
-        assert.equal(page.run('outcomes[0].ok instanceof ArrayBuffer'), true, name)
-        assert.deepEqual([...new Uint8Array(outcomes[0].ok)], expected.bytes, name)
-      } else {
-        assert.deepEqual(JSON.parse(JSON.stringify(outcomes[0])), expected, name)
+      assert.equal(outcomes.length, 2, name)
+      for (let i = 0; i < 2; i += 1) {
+        if (expected.bytes) {
+          assert.equal(page.run(`outcomes[${i}].ok instanceof ArrayBuffer`), true, name)
+          assert.deepEqual([...new Uint8Array(outcomes[i].ok)], expected.bytes, name)
+        } else {
+          assert.deepEqual(JSON.parse(JSON.stringify(outcomes[i])), expected, name)
+        }
       }
       assert.deepEqual(Object.keys(page.bridge.callbacks), [], `${name}: both callbacks go`)
     }
@@ -112,7 +119,7 @@ describe('calls through the reply transport', () => {
     page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))
       track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))`)
     page.replyPosted[0].resolve('xparse error at line 1')
-    page.replyPosted[1].reject(new Error('the host did not answer'))
+    page.replyPosted[1].reject(new Error(''))
     await settle()
     assert.equal(page.window.outcomes.length, 0)
     assert.equal(page.errors.length, 1)

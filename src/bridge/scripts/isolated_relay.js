@@ -63,13 +63,17 @@
   const keyLine = invokeKey + '\n'
 
   function answer(reply) {
-    if (typeof reply !== 'string') return
+    if (typeof reply !== 'string' || reply === '') return
     document.dispatchEvent(new CustomEvent(answerEvent, { detail: reply }))
   }
 
-  // The host answers every call it takes; it leaves one unanswered only when its web view
-  // went or the call's key was wrong, and then the page has nothing to wait for.
-  function unanswered() {}
+  // The host's reply text comes as the rejection's message, which the engine passes on
+  // without the serialisation a reply value costs. An empty one is no answer: the host
+  // leaves a call unanswered only when its web view went or the call's key was wrong, and
+  // then the page has nothing to wait for.
+  function answerFromRejection(reason) {
+    answer(typeof reason === 'string' ? reason : reason && reason.message)
+  }
 
   // Calling preventDefault tells the sender, through dispatchEvent's result, that the call
   // was taken; a document without this world sends over the scheme instead.
@@ -77,7 +81,7 @@
     const text = event.detail
     if (typeof text !== 'string') return
     event.preventDefault()
-    postForReply(keyLine + location.origin + '\n' + text).then(answer, unanswered)
+    postForReply(keyLine + location.origin + '\n' + text).then(answer, answerFromRejection)
   }
 
   if (!hasOwn(window, '__tesvineCallRelay')) {

@@ -1,12 +1,15 @@
 #include "platform/gtk/message_reply.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace tesvine::platform::gtk {
 namespace {
 
+// An empty text: no answer.
 void rejectUnanswered(WebKitScriptMessageReply* reply) {
-  webkit_script_message_reply_return_error_message(reply, "the host did not answer");
+  webkit_script_message_reply_return_error_message(reply, "");
   webkit_script_message_reply_unref(reply);
 }
 
@@ -39,14 +42,12 @@ void PendingMessageReply::answer(const std::string& text) {
   if (!reply_) return;
   WebKitScriptMessageReply* reply = reply_;
   reply_ = nullptr;
-  // By length: a text holding NUL characters arrives whole.
-  GOwned<GBytes> bytes(g_bytes_new(text.data(), text.size()));
-  auto value =
-      GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
-  webkit_script_message_reply_return_value(reply, value.get());
+  // The text travels as the reply's error message: the engine sends that as it is, while a
+  // reply value, even a string, is serialised through the UI process's script engine first,
+  // which costs more than the rest of a small call's host side together.
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
   webkit_script_message_reply_unref(reply);
   // The replier may go on another thread; the engine's objects go here.
-  value = {};
   context_ = {};
 }
 

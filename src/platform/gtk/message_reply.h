@@ -9,8 +9,9 @@
 
 namespace tesvine::platform::gtk {
 
-// Holds the engine's reply until the host answers. One left unanswered settles the page's
-// promise with an error when it goes, so the page is never kept waiting by a dropped reply.
+// Holds the engine's reply until the host answers. The page's promise is rejected with the
+// answer's text as the error message (see answer()); one left unanswered is rejected with an
+// empty text when it goes, so the page is never kept waiting by a dropped reply.
 class PendingMessageReply {
  public:
   PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply, JSCContext* context);
