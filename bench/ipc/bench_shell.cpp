@@ -1,6 +1,7 @@
 // The shell as the bridge bench runs it: the built-in application loading the bench page
 // (from TESVINE_E2E_WEB_CONTENT_BASE), with a command group granted to it:
-//   plugin:bench|ping             answers null at once
+//   plugin:bench|ping             answers null at once (as does plugin:bench|burst)
+//   plugin:bench|key              answers the invoke key, for calls the page makes by hand
 //   plugin:bench|bytes {size}     answers size raw bytes
 //   plugin:bench|sink <bytes>     takes a raw body, answers null
 //   plugin:bench|done {blocks}    prints the figures of the trivial round trips, whose kinds
@@ -9,7 +10,8 @@
 //   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
 //                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
 //   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
-//                                 for a number N a text of N characters
+//                                 for a number N a text of N characters (a text: null,
+//                                 without counting the message as a round trip)
 //
 // The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
 // sequential, so the time between two requests of the same kind is one round trip as the
@@ -96,9 +98,13 @@ class Arrivals {
 
 Arrivals arrivals;
 
+// The trivial call over the reply transport (what the page's invoke takes) and posted to the
+// "ipc" scheme by hand.
+constexpr const char* kReplyPingKind = "reply plugin:bench|ping";
 constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
 
-// How long the host itself spends on each trivial call.
+// How long the host itself spends on each trivial call: from the message's arrival to the
+// reply handed to the engine.
 class HostTimes {
  public:
   void record(Clock::duration spent) {
@@ -123,6 +129,8 @@ class HostTimes {
 };
 
 HostTimes hostTimes;
+// Of that, the time the engine takes to send the reply on its way.
+HostTimes replyTimes;
 
 // The engine on its own: a scheme handler that answers from memory and reads bodies into one
 // reused buffer, and a script message answered by a direct reply.
@@ -183,7 +191,7 @@ gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
     answer = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
   } else {
-    arrivals.record("floor");
+    if (jsc_value_is_null(value)) arrivals.record("floor");
     answer = jsc_value_new_null(context);
   }
   webkit_script_message_reply_return_value(reply, answer);
@@ -250,16 +258,22 @@ class TimingPlatform final : public tesvine::platform::Platform {
       std::string path = request.url.substr(0, request.url.find('?'));
       std::string kind = scheme + " " + request.method + " " + path;
       arrivals.record(kind);
-      if (kind == kPingKind) {
-        // The host's own share of a trivial call: from the request's arrival to the answer
-        // handed to the engine.
-        respond = [respond = std::move(respond),
-                   start = Clock::now()](tesvine::platform::HttpResponse response) {
-          respond(std::move(response));
-          hostTimes.record(Clock::now() - start);
+      forward(scheme, std::move(request), std::move(respond));
+    };
+    events.messageWithReply = [forward = std::move(events.messageWithReply)](
+                                  std::optional<std::string> text,
+                                  tesvine::platform::MessageReplier reply) {
+      if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
+        arrivals.record(kReplyPingKind);
+        reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
+          const auto replying = Clock::now();
+          reply(std::move(answer));
+          const auto end = Clock::now();
+          hostTimes.record(end - start);
+          replyTimes.record(end - replying);
         };
       }
-      forward(scheme, std::move(request), std::move(respond));
+      forward(std::move(text), std::move(reply));
     };
     auto view = inner_->createWebView(window, description, std::move(events));
     if (view) raw::attach(**view);
@@ -274,10 +288,13 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
  public:
   std::string_view name() const override { return "bench"; }
 
-  bool handle(tesvine::AppCore&, tesvine::bridge::Invocation invocation) override {
+  bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
-    if (invocation.command == "ping" || invocation.command == "sink") {
+    if (invocation.command == "ping" || invocation.command == "burst" ||
+        invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
+    } else if (invocation.command == "key") {
+      invocation.resolver.resolve(CallAnswer::value(core.invokeKey()));
     } else if (invocation.command == "bytes") {
       auto size = args.required<std::uint32_t>("size");
       invocation.resolver.resolve(size ? CallAnswer::bytes(tesvine::bridge::Bytes(*size, 7))
@@ -289,8 +306,10 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
         return true;
       }
       const nlohmann::json figures = {
-          {"ipcCall", arrivals.rounds(kPingKind, *blocks)},
+          {"ipcCall", arrivals.rounds(kReplyPingKind, *blocks)},
+          {"schemeCall", arrivals.rounds(kPingKind, *blocks)},
           {"hostMicros", hostTimes.summary()},
+          {"replyMicros", replyTimes.summary()},
           {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
           {"floor", arrivals.rounds("floor", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
@@ -311,7 +330,7 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "bytes", "sink", "done"}) {
+  for (const char* command : {"ping", "burst", "key", "bytes", "sink", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};

@@ -3,9 +3,12 @@
 in rounds in which the kinds take turns (blocks of 100 round trips, single transfers), so a
 shared machine's changing load falls on all of them alike:
 
-- a trivial call over the "ipc" scheme, a bare fetch to a scheme answered at once, and a bare
-  script message answered by a direct reply (the floor of this engine): median and 99th
-  percentile of sequential round trips, timed in the host;
+- a trivial call as the page's invoke sends it (on Linux a script message answered by a
+  reply), the same call posted to the "ipc" scheme by hand, a bare fetch to a scheme answered
+  at once, and a bare script message answered by a direct reply (the floor of this engine):
+  median and 99th percentile of sequential round trips, timed in the host;
+- 10,000 calls in flight at once, of the bridge, of bare fetches and of bare script messages:
+  median and 99th percentile of their round trips as the page sees them, and calls per second;
 - uploads (page to host) and answers (host to page) of 64 KiB, 1 MiB and 4 MiB through the
   bridge and through a bare scheme handler of the engine, in MiB/s, and answers as a text in a
   direct reply to a script message (a reply carries no ArrayBuffer or typed array whole).
@@ -52,7 +55,8 @@ def main():
 
     print(f"Sequential round trips timed in the host ({calls} a round in blocks of 100, after "
           f"100 warm-up; {rounds} rounds):")
-    kinds = [("ipcCall", "trivial call over \"ipc\""),
+    kinds = [("ipcCall", "trivial call (invoke)"),
+             ("schemeCall", "trivial call posted to \"ipc\" by hand"),
              ("bareFetch", "bare fetch, scheme answered at once"),
              ("floor", "bare script message, direct reply")]
     for key, name in kinds:
@@ -63,6 +67,10 @@ def main():
         spent = host["hostMicros"]
         print(f"  host's own share of a trivial call: median {spent['median']:.1f} us, "
               f"p99 {spent['p99']:.1f} us ({spent['count']} calls)")
+    if host.get("replyMicros"):
+        spent = host["replyMicros"]
+        print(f"  of which the engine's sending of the reply: median {spent['median']:.1f} us, "
+              f"p99 {spent['p99']:.1f} us")
     if host["preflights"]:
         print("  (the trivial calls were preceded by preflight requests)")
 
@@ -79,6 +87,26 @@ def main():
             print(f"  trivial call {field:<6} / {name:<15} "
                   + "  ".join(f"{v:5.2f}" for v in values)
                   + f"   -> {statistics.median(values):5.2f}")
+
+    for other, name in (("schemeCall", "\"ipc\" by hand"),):
+        if not host.get(other):
+            continue
+        for field in ("median", "p99"):
+            values = ratios("ipcCall", other, field)
+            print(f"  trivial call {field:<6} / {name:<15} "
+                  + "  ".join(f"{v:5.2f}" for v in values)
+                  + f"   -> {statistics.median(values):5.2f}")
+
+    print("Concurrent calls, timed in the page (ms; the page's clock is coarse):")
+    for index, bursts in enumerate(page.get("concurrent", [])):
+        for name, burst in bursts.items():
+            print(f"  round {index + 1} {name:<7} median {burst['median']:8.1f} ms   "
+                  f"p99 {burst['p99']:8.1f} ms   {burst['perSecond']:8.0f} calls/s")
+        if "floor" in bursts:
+            print(f"  round {index + 1} bridge / floor: calls/s "
+                  f"{bursts['bridge']['perSecond'] / bursts['floor']['perSecond']:5.2f}   "
+                  f"bridge / fetch: calls/s "
+                  f"{bursts['bridge']['perSecond'] / bursts['fetch']['perSecond']:5.2f}")
 
     print("Throughput in MiB/s per round, and bridge / engine ratio (median of rounds):")
     for label in page["throughput"][0]:

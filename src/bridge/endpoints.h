@@ -1,9 +1,12 @@
 #pragma once
-// The two ways a page's call reaches the host: the "ipc" scheme and posted messages.
+// The ways a page's call reaches the host: the "ipc" scheme, posted messages answered by
+// script, and posted messages answered by a reply.
 
+#include <optional>
 #include <string>
 
 #include "platform/http.h"
+#include "platform/native_web_view.h"
 
 namespace tesvine {
 class AppCore;
@@ -18,5 +21,11 @@ void serveCallEndpoint(AppCore& core, const std::string& webviewLabel,
 // Receives one text that a document of web view `webviewLabel` posted to the host.
 void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
                           std::string documentUrl);
+
+// Receives one call that the bridge's script world of web view `webviewLabel` posted with a
+// reply (the form reply_message.h describes); `text` is absent when it was over the limit.
+// Every call is answered through `reply`, except one with a wrong invoke key.
+void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
+                          std::optional<std::string> text, platform::MessageReplier reply);
 
 }  // namespace tesvine::bridge

@@ -46,9 +46,7 @@ Status readOptions(const nlohmann::json* options, FallbackMessage& message) {
   return okStatus();
 }
 
-}  // namespace
-
-Result<FallbackMessage> parseFallbackMessage(std::string_view text) {
+Result<FallbackMessage> parseCall(std::string_view text, bool withKey) {
   auto parsed = parsePageJson(text);
   if (!parsed) return Error{parsed.error()};
   const nlohmann::json& object = *parsed;
@@ -70,10 +68,21 @@ Result<FallbackMessage> parseFallbackMessage(std::string_view text) {
   if (auto options = readOptions(member(object, "options"), message); !options) {
     return Error{options.error()};
   }
+  if (!withKey) return message;
   auto key = requiredMember<std::string>(object, contract::kInvokeKeyField);
   if (!key) return Error{key.error()};
   message.invokeKey = std::move(key).value();
   return message;
+}
+
+}  // namespace
+
+Result<FallbackMessage> parseFallbackMessage(std::string_view text) {
+  return parseCall(text, true);
+}
+
+Result<FallbackMessage> parseKeylessCallMessage(std::string_view text) {
+  return parseCall(text, false);
 }
 
 }  // namespace tesvine::bridge

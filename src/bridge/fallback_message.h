@@ -25,4 +25,8 @@ struct FallbackMessage {
 // The error is the message the page's console shows.
 Result<FallbackMessage> parseFallbackMessage(std::string_view text);
 
+// The same object without the invoke-key field, for a sender whose key travels beside the
+// text; `invokeKey` stays empty.
+Result<FallbackMessage> parseKeylessCallMessage(std::string_view text);
+
 }  // namespace tesvine::bridge

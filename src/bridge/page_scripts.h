@@ -28,12 +28,16 @@ std::string renderBundleScript(const BridgeScriptOptions& options);
 // from the top document.
 inline constexpr std::string_view kBridgeWorld = "tesvine-bridge";
 inline constexpr std::string_view kMessageHandler = "ipc";
+// The handler in the same world whose messages carry calls that the host answers with a
+// reply: the fast way for a call on this engine, with no script evaluated for its answer.
+inline constexpr std::string_view kReplyHandler = "ipcReply";
 
 // The page world's message primitive `window.ipc` for such a backend: hands each text to the
 // bridge world. Inject it into the top frame before every other script.
 std::string renderMessageRelayScript();
 // The bridge world's script: adds the invoke key to each handed-over text and posts it to
-// the handler kMessageHandler. Inject it into kBridgeWorld of the top frame only, at
+// the handler kMessageHandler; carries the message sender's calls to kReplyHandler and their
+// replies back. Inject it into kBridgeWorld of the top frame only, at
 // document start.
 std::string renderIsolatedRelayScript(const BridgeScriptOptions& options);
 

@@ -24,7 +24,14 @@ struct MessageRelay {
   std::string handler;      // the message handler, registered in that world only
   std::string pageScript;   // the page world's window.ipc, handing texts over to the world
   std::string worldScript;  // runs in the world; posts what is handed over
+  // A second handler in the same world whose messages the host answers with a reply text
+  // (WebViewEvents::messageWithReply); empty for none.
+  std::string replyHandler;
 };
+
+// Answers one message posted to the relay's reply handler with a text. At most once, from
+// the main thread; a message left unanswered settles when the replier goes.
+using MessageReplier = std::function<void(std::string text)>;
 
 struct WebViewSettings {
   std::optional<std::string> userAgent;
@@ -75,6 +82,9 @@ struct WebViewEvents {
       schemeRequest;
   // A text posted by the page through window.ipc.postMessage, with the posting document's URL.
   std::function<void(std::string text, std::string documentUrl)> messagePosted;
+  // A text posted to the message relay's reply handler. `text` is absent when it was over
+  // WebViewDescription::maxIncomingBytes; the message is answered through `reply`.
+  std::function<void(std::optional<std::string> text, MessageReplier reply)> messageWithReply;
   // Return false to stop the navigation of the top document.
   std::function<bool(const std::string& url)> navigationRequested;
   std::function<void(PageLoad, const std::string& url)> pageLoad;

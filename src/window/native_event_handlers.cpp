@@ -116,6 +116,12 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
       bridge::receivePostedMessage(app, webviewLabel, std::move(text), std::move(documentUrl));
     });
   };
+  events.messageWithReply = [weak, webviewLabel](std::optional<std::string> text,
+                                                 platform::MessageReplier reply) {
+    withCore(weak, [&](AppCore& app) {
+      bridge::receiveCallWithReply(app, webviewLabel, std::move(text), std::move(reply));
+    });
+  };
   events.navigationRequested = [weak](const std::string& url) {
     bool allowed = false;
     withCore(weak, [&](AppCore& app) {

@@ -57,6 +57,7 @@ platform::MessageRelay assembleMessageRelay(AppCore& core, const StartScriptRequ
       .handler = std::string(bridge::kMessageHandler),
       .pageScript = bridge::renderMessageRelayScript(),
       .worldScript = bridge::renderIsolatedRelayScript(options),
+      .replyHandler = std::string(bridge::kReplyHandler),
   };
 }
 

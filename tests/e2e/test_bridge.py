@@ -54,6 +54,9 @@ class BridgeTest(harness.ShellTestCase):
         self.assertEqual(frame["keyLength"], 20)
         self.assertEqual(frame["messageHandler"], "absent")
         self.assertEqual(frame["relay"], "SecurityError")
+        self.assertEqual(frame["replyHandler"], "absent")
+        self.assertFalse(frame["callTaken"])
+        self.assertEqual(frame["parentCall"], "SecurityError")
         shell.wait_line("note after-frame")
         self.assertEqual(self.notes(shell), ["right-key", "after-frame"])
 
@@ -67,6 +70,26 @@ class BridgeTest(harness.ShellTestCase):
         self.assertGreaterEqual(len(dropped), 2)
         self.assertNotIn(keys["key"], shell.stderr)
         self.assertNotIn(keys["wrong"], shell.stderr)
+
+    def test_calls_take_the_reply_transport_with_the_scheme_s_answers(self):
+        self.start_shell("bridge/reply")
+        results = json.loads(self.server.wait_report("reply"))
+        self.assertNotIn("error", results)
+        self.assertEqual(results["handedOver"], [
+            "plugin:test|echo", "plugin:window|set_title", "plugin:test|fail",
+            "plugin:test|bytes", "plugin:test|bytes"])
+        self.assertEqual(results["replies"], 5)
+        self.assertEqual(results["echo"], {"ok": True, "value": {"text": "hé", "n": 1}})
+        self.assertEqual(json.loads(results["schemeEcho"]), {"text": "hé", "n": 1})
+        refusal = "Command plugin:window|set_title not allowed by ACL"
+        self.assertEqual(results["setTitle"], {"ok": False, "value": refusal})
+        self.assertEqual(json.loads(results["schemeSetTitle"]), refusal)
+        self.assertEqual(results["fail"], {"ok": False, "value": "on purpose"})
+        self.assertTrue(results["smallBytes"])
+        self.assertTrue(results["largeBytes"])
+        self.assertEqual(results["bytePayloadHandedOver"], 0)
+        self.assertEqual(results["bytePayload"]["ok"], False)
+        self.assertIn("bytes payload", results["bytePayload"]["value"])
 
     def test_a_document_that_cannot_reach_the_scheme_uses_messages(self):
         self.start_shell("bridge/fallback")

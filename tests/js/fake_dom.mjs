@@ -16,12 +16,13 @@ const worldSource = `(function (dom, window) {
   class Event {
     constructor(type, init) { dom.initEvent(this, type, init) }
     get type() { return dom.typeOf(this) }
+    preventDefault() { dom.preventDefault(this) }
   }
   class CustomEvent extends Event {
     get detail() { return dom.detailOf(this) }
   }
   class UserMessageHandler {
-    postMessage(message) { dom.post(this, message) }
+    postMessage(message) { return dom.post(this, message) }
   }
   class Document extends EventTarget {}
   const globals = { EventTarget, Event, CustomEvent, UserMessageHandler, Document }
@@ -31,9 +32,10 @@ const worldSource = `(function (dom, window) {
   window.document = new Document()
   return {
     document: window.document,
-    makeEvent(type, detail) {
+    // The same event as this world sees it: its own object, the detail by value.
+    makeEvent(record) {
       const event = Object.create(CustomEvent.prototype)
-      dom.initEvent(event, type, { detail })
+      dom.viewEvent(event, record)
       return event
     },
     makeHandler: () => new UserMessageHandler()
@@ -43,22 +45,25 @@ const worldSource = `(function (dom, window) {
 // Only values without identity cross worlds here; the relay reads nothing else.
 const crossWorld = (value) => (typeof value === 'object' || typeof value === 'function' ? null : value)
 
-// `documentListeners` receives the main world's document listeners ({ type, listener }),
-// `posted` every message posted to the bridge world's handler.
-export function createDom({ documentListeners, posted }) {
+// `documentListeners` receives the main world's document and window listeners ({ type,
+// listener }), `posted` every message posted to the bridge world's handler "ipc", and
+// `replyPosted` ({ message, resolve, reject }) every message posted to its handler
+// "ipcReply", present when `withReply` is set.
+export function createDom({ documentListeners, posted, replyPosted = [], withReply = false }) {
   const events = new WeakMap()
   const isolatedListeners = []
   const listenerErrors = []
   let main = null
   let isolated = null
   let handler = null
+  let replyHandler = null
 
   // Dictionary members are read as the engine reads them: with ordinary property gets.
   function initEvent(event, type, init) {
-    const record = { type: String(type), detail: null }
+    const record = { type: String(type), detail: null, cancelable: false, canceled: false }
     if (init !== undefined && init !== null) {
       void init.bubbles
-      void init.cancelable
+      record.cancelable = Boolean(init.cancelable)
       void init.composed
       if (init.detail !== undefined) record.detail = init.detail
     }
@@ -67,14 +72,24 @@ export function createDom({ documentListeners, posted }) {
 
   const common = {
     initEvent,
+    viewEvent: (event, record) => events.set(event, record),
     typeOf: (event) => events.get(event)?.type,
-    detailOf: (event) => events.get(event)?.detail ?? null
+    detailOf: (event) => events.get(event)?.detail ?? null,
+    preventDefault(event) {
+      const record = events.get(event)
+      if (record?.cancelable) (record.source ?? record).canceled = true
+    }
   }
+
+  // The record another world's listener sees: the detail by value, cancelling the original.
+  const crossing = (record) => ({ ...record, detail: crossWorld(record.detail), source: record })
 
   const mainCapability = {
     ...common,
     listen(target, type, listener) {
-      if (target !== main.document) throw new TypeError('only the document takes listeners here')
+      if (target !== main.document && target !== main.window) {
+        throw new TypeError('only the document and the window take listeners here')
+      }
       documentListeners.push({ type: String(type), listener })
     },
     dispatch(target, event) {
@@ -85,7 +100,7 @@ export function createDom({ documentListeners, posted }) {
       for (const entry of isolatedListeners.slice()) {
         if (entry.type !== record.type) continue
         try {
-          entry.listener(isolated.makeEvent(record.type, crossWorld(record.detail)))
+          entry.listener(isolated.makeEvent(crossing(record)))
         } catch (error) {
           listenerErrors.push(error)
         }
@@ -98,7 +113,7 @@ export function createDom({ documentListeners, posted }) {
           listenerErrors.push(error)
         }
       }
-      return true
+      return !record.canceled
     },
     post() {
       throw new TypeError('the main world has no message handler')
@@ -116,30 +131,49 @@ export function createDom({ documentListeners, posted }) {
       )
       if (!known) isolatedListeners.push(entry)
     },
-    dispatch() {
-      throw new TypeError('the bridge world dispatches nothing')
+    // Only at the document, where the main world's listeners hear it.
+    dispatch(target, event) {
+      const record = events.get(event)
+      if (!record || target !== isolated.document) throw new TypeError('not an event at the document')
+      for (const entry of documentListeners.slice()) {
+        if (entry.type !== record.type) continue
+        try {
+          entry.listener(main.makeEvent(crossing(record)))
+        } catch (error) {
+          listenerErrors.push(error)
+        }
+      }
+      return !record.canceled
     },
     post(target, message) {
-      if (target !== handler) throw new TypeError('not a registered handler')
-      posted.push(message)
+      if (target === handler) {
+        posted.push(message)
+        return undefined
+      }
+      if (target !== replyHandler) throw new TypeError('not a registered handler')
+      return new isolated.Promise((resolve, reject) => replyPosted.push({ message, resolve, reject }))
     }
   }
 
   return {
     listenerErrors,
     installMain(run, window) {
-      main = run(worldSource)(mainCapability, window)
+      main = { ...run(worldSource)(mainCapability, window), window }
     },
-    // The bridge's own world: a realm of its own holding the message handler "ipc".
-    createIsolatedWorld() {
+    // The bridge's own world: a realm of its own holding the message handler "ipc", and
+    // "ipcReply" when `withReply` is set. Its `location` is the document's, at `origin`.
+    createIsolatedWorld(origin = 'http://127.0.0.1:8000') {
       const context = vm.createContext({})
       const run = (code) => vm.runInContext(code, context)
       const window = run('this')
       window.window = window
-      isolated = run(worldSource)(isolatedCapability, window)
+      isolated = { ...run(worldSource)(isolatedCapability, window), Promise: run('Promise') }
       handler = isolated.makeHandler()
+      if (withReply) replyHandler = isolated.makeHandler()
       window.addEventListener = window.EventTarget.prototype.addEventListener
-      window.webkit = run('(handler) => ({ messageHandlers: { ipc: handler } })')(handler)
+      window.location = run('(origin) => ({ origin })')(origin)
+      window.webkit = run(`(handler, replyHandler) => ({ messageHandlers: replyHandler
+        ? { ipc: handler, ipcReply: replyHandler } : { ipc: handler } })`)(handler, replyHandler)
       return { window, run }
     }
   }

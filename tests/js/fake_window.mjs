@@ -18,16 +18,18 @@ function fakeResponse({ status, contentType, body = '', failRead = false }) {
   }
 }
 
-// Options: those of renderScripts, plus `withIpc` (default true) and `beforeBundle`, code
+// Options: those of renderScripts, plus `withIpc` (default true), `withReply` (the bridge
+// world also has the handler answered by a reply; default false) and `beforeBundle`, code
 // run in the page between the message sender and the bundle.
 //
 // `withIpc` gives the page the message primitive `window.ipc` of its operating system: on
 // Linux the relay to the bridge's own script world (a second realm whose message handler
 // records into `posted`), elsewhere a primitive that records straight into `posted`.
 export function createPage(options = {}) {
-  const { withIpc = true, beforeBundle, osName = 'linux' } = options
+  const { withIpc = true, beforeBundle, osName = 'linux', withReply = false } = options
   const requests = []
   const posted = []
+  const replyPosted = []
   const warnings = []
   const errors = []
   const timers = []
@@ -74,7 +76,7 @@ export function createPage(options = {}) {
     })
   }
 
-  const dom = createDom({ documentListeners, posted })
+  const dom = createDom({ documentListeners, posted, replyPosted, withReply })
   dom.installMain(run, window)
   const relay = renderRelayScripts(options)
   let isolated = null
@@ -102,6 +104,8 @@ export function createPage(options = {}) {
     listenerErrors: dom.listenerErrors,
     requests,
     posted,
+    // Messages posted to the reply handler (withReply): { message, resolve, reject }.
+    replyPosted,
     warnings,
     errors,
     // Advances the fake clock, firing every interval that falls due.

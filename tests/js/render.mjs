@@ -27,7 +27,9 @@ export function renderScripts({
     render('bootstrap'),
     render('message_sender', {
       invoke_key: parsed(invokeKey),
-      key_in_posted_text: osName === 'linux' ? 'false' : 'true'
+      key_in_posted_text: osName === 'linux' ? 'false' : 'true',
+      reply_events: osName === 'linux' ? parsed({ call: callEvent, answer: answerEvent }) : 'null',
+      channel_fetch_command: parsed('plugin:__TESVINE_CHANNEL__|fetch')
     }),
     render('metadata', {
       window_label: JSON.stringify(windowLabel),
@@ -50,6 +52,8 @@ export function renderScripts({
 }
 
 export const relayEvent = 'tesvine-ipc-relay'
+export const callEvent = 'tesvine-ipc-call'
+export const answerEvent = 'tesvine-ipc-answer'
 
 // Where the message handler lives only in the bridge's own script world (Linux): the main
 // world's message primitive, and the script of that world.
@@ -59,7 +63,10 @@ export function renderRelayScripts({ invokeKey = 'k3y-0f-the+process!?' } = {}) 
     isolated: render('isolated_relay', {
       invoke_key: parsed(invokeKey),
       relay_event: parsed(relayEvent),
-      message_handler: parsed('ipc')
+      message_handler: parsed('ipc'),
+      reply_handler: parsed('ipcReply'),
+      call_event: parsed(callEvent),
+      answer_event: parsed(answerEvent)
     })
   }
 }

@@ -5,12 +5,20 @@
 // It takes the texts that `window.ipc.postMessage` hands over as events, and adds the
 // invoke key, which exists in this world only as far as posted messages go. Objects and
 // functions here are out of the page's reach, so nothing below needs guarding against it.
+//
+// It also carries the message sender's calls to the handler that the host answers with a
+// reply: each call goes out with the key and the document's origin as this world reads it
+// (page script cannot change what `location` says here), and the reply goes back to the
+// page world as an event holding one text.
 ;(function () {
   'use strict'
 
   const invokeKey = __RENDER_invoke_key__
   const relayEvent = __RENDER_relay_event__
   const handlerName = __RENDER_message_handler__
+  const replyHandlerName = __RENDER_reply_handler__
+  const callEvent = __RENDER_call_event__
+  const answerEvent = __RENDER_answer_event__
 
   const keyField = '__TESVINE_INVOKE_KEY__'
   const handler = window.webkit.messageHandlers[handlerName]
@@ -48,4 +56,36 @@
     Object.defineProperty(window, '__tesvineRelay', { value: relay })
   }
   window.addEventListener(relayEvent, window.__tesvineRelay, true)
+
+  const replyHandler = window.webkit.messageHandlers[replyHandlerName]
+  if (!replyHandler) return
+  const postForReply = replyHandler.postMessage.bind(replyHandler)
+  const keyLine = invokeKey + '\n'
+
+  function answer(reply) {
+    if (typeof reply !== 'string' || reply === '') return
+    document.dispatchEvent(new CustomEvent(answerEvent, { detail: reply }))
+  }
+
+  // The host's reply text comes as the rejection's message, which the engine passes on
+  // without the serialisation a reply value costs. An empty one is no answer: the host
+  // leaves a call unanswered only when its web view went or the call's key was wrong, and
+  // then the page has nothing to wait for.
+  function answerFromRejection(reason) {
+    answer(typeof reason === 'string' ? reason : reason && reason.message)
+  }
+
+  // Calling preventDefault tells the sender, through dispatchEvent's result, that the call
+  // was taken; a document without this world sends over the scheme instead.
+  function relayCall(event) {
+    const text = event.detail
+    if (typeof text !== 'string') return
+    event.preventDefault()
+    postForReply(keyLine + location.origin + '\n' + text).then(answer, answerFromRejection)
+  }
+
+  if (!hasOwn(window, '__tesvineCallRelay')) {
+    Object.defineProperty(window, '__tesvineCallRelay', { value: relayCall })
+  }
+  window.addEventListener(callEvent, window.__tesvineCallRelay, true)
 })()

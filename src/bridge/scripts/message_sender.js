@@ -1,5 +1,7 @@
-// Sends one call message to the host: to the "ipc" scheme while that works, otherwise as a
-// text posted through the message primitive `window.ipc`.
+// Sends one call message to the host: where the bridge's own script world takes calls with
+// a reply (Linux), there; otherwise, and for byte payloads and channel fetches, to the "ipc"
+// scheme while that works; failing that, as a text posted through the message primitive
+// `window.ipc`.
 //
 // The invoke key lives only in this closure and is never put into an object that page code
 // can be handed. Everything the sender calls is captured here, before any page script runs,
@@ -18,6 +20,10 @@
   const invokeKey = __RENDER_invoke_key__
   // False where `window.ipc` hands its text to a world that adds the key itself.
   const keyInPostedText = __RENDER_key_in_posted_text__
+  // Where the bridge world takes calls with a reply: the events that hand a call over and
+  // bring its reply back. Null elsewhere.
+  const replyEvents = __RENDER_reply_events__
+  const channelFetchCommand = __RENDER_channel_fetch_command__
 
   const bridge = window.__TESVINE_INTERNALS__
   const callBound = Function.prototype.bind.bind(Function.prototype.call)
@@ -52,6 +58,15 @@
   const mapSize = getterOf(Map.prototype, 'size')
   const mapEntries = callBound(Map.prototype.entries)
   const mapIteratorNext = callBound(getPrototypeOf(new Map().entries()).next)
+  const parseJson = JSON.parse
+  const toNumber = Number
+  const indexOf = callBound(String.prototype.indexOf)
+  const CustomEventType = CustomEvent
+  const eventDetail = getterOf(CustomEvent.prototype, 'detail')
+  const dispatchEvent = callBound(EventTarget.prototype.dispatchEvent)
+  const addEventListener = callBound(EventTarget.prototype.addEventListener)
+  const bufferOf = getterOf(typedArrayPrototype, 'buffer')
+  const pageDocument = document
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
   const keyPrefix = '{"__TESVINE_INVOKE_KEY__":' + stringify(invokeKey) + ','
@@ -146,15 +161,23 @@
     return stringify(value, toIpcValue)
   }
 
+  // Whether a payload travels as raw bytes: an ArrayBuffer, a view on one, an array. Plain
+  // objects are told apart first, since the ArrayBuffer test throws for them, which costs.
+  function takesRawBody(value) {
+    if (typeof value !== 'object' || value === null) return false
+    if (isView(value) || isArray(value)) return true
+    const prototype = getPrototypeOf(value)
+    if (prototype === ObjectPrototype || prototype === null) return false
+    return isArrayBuffer(value)
+  }
+
   function toBody(value) {
-    if (isArrayBuffer(value) || isView(value)) {
-      return { body: value, contentType: 'application/octet-stream' }
-    }
+    if (!takesRawBody(value)) return { body: toJsonText(value), contentType: 'application/json' }
     // fetch would send a plain array as its comma-joined text, not as the bytes it holds.
     if (isArray(value)) {
       return { body: uint8ArrayFrom(value), contentType: 'application/octet-stream' }
     }
-    return { body: toJsonText(value), contentType: 'application/json' }
+    return { body: value, contentType: 'application/octet-stream' }
   }
 
   // Header names compare without case, so a page header named like one of the sender's own
@@ -238,9 +261,97 @@
     )
   }
 
+  // Calls whose JSON text is longer than this go over the scheme, which takes a large body
+  // without the extra copies of a posted text.
+  const replyTextLimit = 1 << 20
+
+  // Cleared for the rest of the document once no bridge world took a call.
+  let replyTransport = replyEvents !== null
+
+  // The JSON text of the page's part of a call; the bridge world adds key and origin.
+  function callText(message) {
+    const payload = toJsonText(message.payload)
+    const options = message.options === undefined ? 'null' : toJsonText(message.options)
+    return (
+      '{"cmd":' +
+      stringify(message.cmd) +
+      ',"callback":' +
+      stringify(message.callback) +
+      ',"error":' +
+      stringify(message.error) +
+      ',"payload":' +
+      (payload === undefined ? '{}' : payload) +
+      ',"options":' +
+      (options === undefined ? 'null' : options) +
+      '}'
+    )
+  }
+
+  // Whether the bridge world took the call; it answers through onReply.
+  function sendWithReply(message) {
+    const text = callText(message)
+    if (text.length > replyTextLimit) return false
+    const init = createObject(null)
+    init.detail = text
+    init.cancelable = true
+    if (dispatchEvent(pageDocument, new CustomEventType(replyEvents.call, init))) {
+      replyTransport = false
+      return false
+    }
+    return true
+  }
+
+  // Byte answers too large for a reply wait on the host under a channel data id; the
+  // scheme carries them unchanged.
+  function fetchParked(callback, error, dataId) {
+    const headers = createObject(null)
+    headers['Tesvine-Channel-Id'] = dataId
+    const options = createObject(null)
+    options.headers = headers
+    const message = createObject(null)
+    message.cmd = channelFetchCommand
+    message.callback = callback
+    message.error = error
+    message.payload = null
+    message.options = options
+    postMessage(message)
+  }
+
+  // One reply: its first character says what it holds (see the host's reply_message.h).
+  function onReply(event) {
+    const reply = eventDetail(event)
+    if (typeof reply !== 'string') return
+    const tag = reply[0]
+    if (tag === 'x') {
+      console.error('[Tesvine] The host took a message that was no call: ' + textFrom(reply, 1))
+      return
+    }
+    const space = indexOf(reply, ' ')
+    const id = toNumber(textFrom(reply, 1, space))
+    const rest = textFrom(reply, space + 1)
+    if (tag === 'o' || tag === 'e') {
+      bridge.runCallback(id, parseJson(rest))
+    } else if (tag === 'a') {
+      bridge.runCallback(id, bufferOf(new Uint8ArrayType(parseJson(rest))))
+    } else if (tag === 'b') {
+      const split = indexOf(rest, ' ')
+      fetchParked(id, toNumber(textFrom(rest, 0, split)), textFrom(rest, split + 1))
+    }
+  }
+
+  if (replyEvents !== null) addEventListener(window, replyEvents.answer, onReply, true)
+
   function postMessage(message) {
-    if (useMessageEndpoint) sendAsMessage(message)
-    else sendToCallEndpoint(message)
+    if (useMessageEndpoint) {
+      sendAsMessage(message)
+    } else if (
+      !replyTransport ||
+      message.cmd === channelFetchCommand ||
+      takesRawBody(message.payload) ||
+      !sendWithReply(message)
+    ) {
+      sendToCallEndpoint(message)
+    }
   }
 
   Object.defineProperty(bridge, 'postMessage', { value: postMessage })

@@ -96,6 +96,10 @@ struct CreateWebView : SignalOf<WebKitAutomationSession, WebKitWebView*> {
 struct ScriptMessageReceived : SignalOf<WebKitUserContentManager, void, WebKitJavascriptResult*> {
   static constexpr const char* kName = "script-message-received";
 };
+struct ScriptMessageWithReplyReceived
+    : SignalOf<WebKitUserContentManager, gboolean, JSCValue*, WebKitScriptMessageReply*> {
+  static constexpr const char* kName = "script-message-with-reply-received";
+};
 }  // namespace signal
 
 // The handlers one owner connected, disconnected together when it asks or when it goes.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/message_reply.h"
 #include "platform/gtk/scheme_exchange.h"
 
 namespace tesvine::platform::gtk {
@@ -64,6 +65,14 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
         web->content_.get(), relay->handler.c_str(), &GtkNativeWebView::onMessage, web.get());
     webkit_user_content_manager_register_script_message_handler_in_world(
         web->content_.get(), relay->handler.c_str(), relay->world.c_str());
+    // The same world's handler whose messages are answered by a reply, not by a script.
+    if (!relay->replyHandler.empty()) {
+      web->contentSignals_.connect<signal::ScriptMessageWithReplyReceived>(
+          web->content_.get(), relay->replyHandler.c_str(), &GtkNativeWebView::onMessageWithReply,
+          web.get());
+      webkit_user_content_manager_register_script_message_handler_with_reply(
+          web->content_.get(), relay->replyHandler.c_str(), relay->world.c_str());
+    }
     addScript(web->content_.get(), relay->worldScript, true, relay->world.c_str());
     addScript(web->content_.get(), relay->pageScript, true);
   }
@@ -271,6 +280,24 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   std::string text(chars ? chars : "", chars ? length : 0);
   std::string documentUrl = self->url();
   self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
+}
+
+gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValue* value,
+                                              WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  // Every message is answered: one nobody takes is refused by the replier as it goes.
+  MessageReplier replier = makeMessageReplier(self->loop_, reply, jsc_value_get_context(value));
+  if (!self->view_ || !self->events_.messageWithReply || !jsc_value_is_string(value)) return TRUE;
+  GOwned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+  if (!bytes) return TRUE;
+  gsize length = 0;
+  const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
+  std::optional<std::string> text;
+  if (self->maxIncomingBytes_ == 0 || length <= self->maxIncomingBytes_) {
+    text.emplace(chars ? chars : "", chars ? length : 0);
+  }
+  self->loop_.guard([&] { self->events_.messageWithReply(std::move(text), std::move(replier)); });
+  return TRUE;
 }
 
 }  // namespace tesvine::platform::gtk

@@ -52,6 +52,8 @@ class GtkNativeWebView final : public NativeWebView {
   static void onViewDestroyed(GtkWidget* widget, gpointer self);
   static void onMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                         gpointer self);
+  static gboolean onMessageWithReply(WebKitUserContentManager* manager, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer self);
 
   GtkEventLoop& loop_;
   WebContextStore& contexts_;

@@ -104,6 +104,17 @@ void HeadlessPlatform::postMessage(const std::string& webviewLabel, std::string 
   handler(std::move(text), std::move(documentUrl));
 }
 
+void HeadlessPlatform::postMessageWithReply(const std::string& webviewLabel, std::string text,
+                                            MessageReplier reply) {
+  auto record = liveWebView(webviewLabel);
+  if (!record || !record->events.messageWithReply) return;
+  const std::size_t limit = record->description.maxIncomingBytes;
+  std::optional<std::string> content;
+  if (limit == 0 || text.size() <= limit) content = std::move(text);
+  auto handler = record->events.messageWithReply;
+  handler(std::move(content), std::move(reply));
+}
+
 bool HeadlessPlatform::navigate(const std::string& webviewLabel, const std::string& url) {
   auto record = liveWebView(webviewLabel);
   if (!record) return false;

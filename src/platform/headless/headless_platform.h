@@ -82,6 +82,10 @@ class HeadlessPlatform : public Platform {
                                               const std::string& scheme, HttpRequest request);
   // Both apply the web view's limit on incoming bytes as a real backend does.
   void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl);
+  // A text posted to the message relay's reply handler; the answer goes to `reply`. Like a
+  // real engine, a text over the web view's limit arrives without its content.
+  void postMessageWithReply(const std::string& webviewLabel, std::string text,
+                            MessageReplier reply);
   // Whether the navigation went ahead; the web view's URL follows it and the new document
   // is committed.
   bool navigate(const std::string& webviewLabel, const std::string& url);

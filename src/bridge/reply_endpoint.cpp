@@ -1,0 +1,111 @@
+#include <memory>
+
+#include "bridge/channel.h"
+#include "bridge/channel_data.h"
+#include "bridge/dispatcher.h"
+#include "bridge/endpoints.h"
+#include "bridge/fallback_message.h"
+#include "bridge/invoke_key_check.h"
+#include "bridge/json_text.h"
+#include "bridge/reply_message.h"
+#include "bridge/result_script.h"
+#include "context/page_contract.h"
+#include "host/app_core.h"
+
+namespace tesvine::bridge {
+namespace {
+
+// Where the answer of one call goes: the reply to the message that carried it, which only
+// the sending document receives.
+struct ReplyAnswer {
+  std::weak_ptr<AppCore> core;
+  std::string webviewLabel;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  platform::MessageReplier reply;
+
+  void operator()(bridge::CallAnswer answer) const {
+    if (const auto* json = std::get_if<std::string>(&answer.body)) {
+      reply(answer.ok ? resultReply(callback, *json) : errorReply(error, *json));
+      return;
+    }
+    // A reply carries no bytes: small ones go as their values, larger ones are parked for
+    // the page to fetch over the scheme, which carries them unchanged.
+    auto& bytes = std::get<bridge::Bytes>(answer.body);
+    if (bytes.size() < kDirectBytesLimit) {
+      reply(bytesReply(callback, bytesAsJsonArray(bytes)));
+      return;
+    }
+    const std::shared_ptr<AppCore> app = core.lock();
+    if (!app) return;
+    const auto dataId = parkChannelMessage(*app, webviewLabel, std::move(bytes));
+    if (!dataId) {
+      reply(errorReply(error, jsonStringLiteral(dataId.error())));
+      return;
+    }
+    reply(parkedBytesReply(callback, error, *dataId));
+  }
+};
+
+// Whether `origin` is that of the document the web view shows now. A document that was
+// replaced may still have calls on their way; they must not act for its successor.
+bool isShownOrigin(AppCore& core, const std::string& webviewLabel, std::string_view origin) {
+  const std::shared_ptr<platform::NativeWebView> view = core.nativeWebView(webviewLabel);
+  if (!view) return false;
+  const std::string url = view->url();
+  if (!url.starts_with(origin)) return false;
+  if (url.size() == origin.size()) return true;
+  const char next = url[origin.size()];
+  return next == '/' || next == '?' || next == '#';
+}
+
+}  // namespace
+
+void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
+                          std::optional<std::string> text, platform::MessageReplier reply) {
+  // A web view that is gone has nobody to answer; the replier refuses as it goes.
+  if (!core.webviewWindowLabel(webviewLabel)) return;
+  if (!text) {
+    return reply(notACallReply("the message is larger than the limit of " +
+                               std::to_string(contract::kMaxIncomingBytes) + " bytes"));
+  }
+  const auto parts = splitReplyCallText(*text);
+  if (!parts) return reply(notACallReply(parts.error()));
+  auto message = parseKeylessCallMessage(parts->call);
+  if (!message) return reply(notACallReply(message.error()));
+
+  std::optional<Url> origin = Url::parse(parts->origin);
+  if (!origin) {
+    return reply(errorReply(
+        message->error, jsonStringLiteral("the calling document's origin \"" +
+                                          std::string(parts->origin) + "\" is not a valid URL")));
+  }
+  // A wrong key is left to the dispatcher, which drops the call without any answer.
+  if (matchesInvokeKey(parts->invokeKey, core.invokeKey()) &&
+      !isShownOrigin(core, webviewLabel, parts->origin)) {
+    return reply(
+        errorReply(message->error, jsonStringLiteral("the calling document is no longer shown")));
+  }
+
+  CallRequest call{
+      .command = std::move(message->command),
+      .callback = message->callback,
+      .error = message->error,
+      // The bridge world read it from the sending document itself; nothing the page wrote.
+      .originUrl = std::string(parts->origin),
+      .origin = std::move(origin),
+      .body = std::move(message->payload),
+      .headers = std::move(message->headers),
+      .invokeKey = std::string(parts->invokeKey),
+  };
+  ReplyAnswer answer{
+      .core = core.weak_from_this(),
+      .webviewLabel = webviewLabel,
+      .callback = call.callback,
+      .error = call.error,
+      .reply = std::move(reply),
+  };
+  dispatchCall(core, webviewLabel, std::move(call), std::move(answer));
+}
+
+}  // namespace tesvine::bridge

@@ -1,0 +1,66 @@
+#include "platform/gtk/message_reply.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace tesvine::platform::gtk {
+namespace {
+
+// An empty text: no answer.
+void rejectUnanswered(WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_return_error_message(reply, "");
+  webkit_script_message_reply_unref(reply);
+}
+
+}  // namespace
+
+PendingMessageReply::PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply,
+                                         JSCContext* context)
+    : loop_(loop),
+      reply_(webkit_script_message_reply_ref(reply)),
+      context_(GObjectRef<JSCContext>::retain(context)) {}
+
+PendingMessageReply::~PendingMessageReply() {
+  if (!reply_) return;
+  if (loop_.isMainThread()) {
+    rejectUnanswered(reply_);
+    return;
+  }
+  // Engine objects are dropped on the main thread only. When the loop has ended the process
+  // is on its way out and the reply is left alone.
+  WebKitScriptMessageReply* reply = reply_;
+  JSCContext* context = context_.release();
+  const bool posted = loop_.post([reply, context] {
+    rejectUnanswered(reply);
+    g_object_unref(context);
+  });
+  (void)posted;
+}
+
+void PendingMessageReply::answer(const std::string& text) {
+  if (!reply_) return;
+  WebKitScriptMessageReply* reply = reply_;
+  reply_ = nullptr;
+  // The text travels as the reply's error message: the engine sends that as it is, while a
+  // reply value, even a string, is serialised through the UI process's script engine first,
+  // which costs more than the rest of a small call's host side together.
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
+  webkit_script_message_reply_unref(reply);
+  // The replier may go on another thread; the engine's objects go here.
+  context_ = {};
+}
+
+MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply,
+                                  JSCContext* context) {
+  auto pending = std::make_shared<PendingMessageReply>(loop, reply, context);
+  return [pending, &loop](std::string text) {
+    if (loop.isMainThread()) {
+      pending->answer(text);
+      return;
+    }
+    (void)loop.post([pending, text = std::move(text)] { pending->answer(text); });
+  };
+}
+
+}  // namespace tesvine::platform::gtk

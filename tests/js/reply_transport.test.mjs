@@ -1,0 +1,148 @@
+import assert from 'node:assert/strict'
+import { describe, test } from 'node:test'
+
+import { createPage, settle } from './fake_window.mjs'
+
+const key = 'k3y-0f-the+process!?'
+const origin = 'http://127.0.0.1:8000'
+
+// A page whose bridge world takes calls with a reply; `reply(text)` answers the oldest call.
+function replyPage(options = {}) {
+  const page = createPage({ invokeKey: key, withReply: true, ...options })
+  page.run(`window.outcomes = []
+    window.track = (promise) => promise.then(
+      (value) => outcomes.push({ ok: value }), (reason) => outcomes.push({ error: reason }))`)
+  return page
+}
+
+// The call as the host receives it: key and origin lines, then the call's JSON.
+function received(page, index = 0) {
+  const text = page.replyPosted[index].message
+  const [keyLine, originLine] = text.split('\n', 2)
+  return { keyLine, originLine, call: JSON.parse(text.slice(keyLine.length + originLine.length + 2)) }
+}
+
+describe('calls through the reply transport', () => {
+  test('a call goes to the reply handler with the key and origin of the bridge world', () => {
+    const page = replyPage()
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:test|echo', { value: [1, 'two'] },
+      { headers: { 'X-Trace': 'abc' } })`)
+    assert.equal(page.requests.length, 0, 'nothing went over the scheme')
+    assert.equal(page.replyPosted.length, 1)
+    const [callback, error] = Object.keys(page.bridge.callbacks).map(Number)
+    assert.deepEqual(received(page), {
+      keyLine: key,
+      originLine: origin,
+      call: {
+        cmd: 'plugin:test|echo',
+        callback,
+        error,
+        payload: { value: [1, 'two'] },
+        options: { headers: { 'X-Trace': 'abc' } }
+      }
+    })
+  })
+
+  test('the key never enters the page world: a page listening for the call sees none', () => {
+    const page = replyPage()
+    const seen = []
+    page.addDocumentListener('tesvine-ipc-call', (event) => seen.push(event.detail))
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:test|echo', { value: 1 })`)
+    assert.equal(seen.length, 1)
+    assert.ok(!seen[0].includes(key))
+    assert.ok(!page.run('String(__TESVINE_INTERNALS__.postMessage)').includes(key))
+  })
+
+  test('each kind of reply settles its call', async () => {
+    const cases = [
+      ['ok', (ids) => `o${ids[0]} {"a":[1,2]}`, { ok: { a: [1, 2] } }],
+      ['error', (ids) => `e${ids[1]} "Command plugin:test|echo not allowed by ACL"`,
+        { error: 'Command plugin:test|echo not allowed by ACL' }],
+      ['small bytes', (ids) => `a${ids[0]} [1,2,255]`, { bytes: [1, 2, 255] }]
+    ]
+    for (const [name, reply, expected] of cases) {
+      const page = replyPage()
+      page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))`)
+      const ids = Object.keys(page.bridge.callbacks)
+      page.replyPosted[0].resolve(reply(ids))
+      await settle()
+      // The GTK backend hands the text over as the rejection's message.
+      page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))`)
+      const later = Object.keys(page.bridge.callbacks)
+      page.replyPosted[1].reject(new page.isolated.window.Error(reply(later)))
+      await settle()
+      const outcomes = page.window.outcomes
+      assert.equal(outcomes.length, 2, name)
+      for (let i = 0; i < 2; i += 1) {
+        if (expected.bytes) {
+          assert.equal(page.run(`outcomes[${i}].ok instanceof ArrayBuffer`), true, name)
+          assert.deepEqual([...new Uint8Array(outcomes[i].ok)], expected.bytes, name)
+        } else {
+          assert.deepEqual(JSON.parse(JSON.stringify(outcomes[i])), expected, name)
+        }
+      }
+      assert.deepEqual(Object.keys(page.bridge.callbacks), [], `${name}: both callbacks go`)
+    }
+  })
+
+  test('large byte answers are fetched over the scheme under their data id', async () => {
+    const page = replyPage()
+    page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|bytes', { size: 3000 }))`)
+    const [callback, error] = Object.keys(page.bridge.callbacks)
+    page.replyPosted[0].resolve(`b${callback} ${error} 77`)
+    await settle()
+    assert.equal(page.requests.length, 1)
+    const { url, init } = page.requests[0]
+    assert.equal(url, 'ipc://localhost/plugin%3A__TESVINE_CHANNEL__%7Cfetch')
+    assert.equal(init.headers['Tesvine-Channel-Id'], '77')
+    assert.equal(init.headers['Tesvine-Callback'], callback)
+    assert.equal(init.headers['Tesvine-Error'], error)
+    assert.equal(init.headers['Tesvine-Invoke-Key'], key)
+    page.requests[0].answer({ status: 'ok', contentType: 'application/octet-stream', body: 'xyz' })
+    await settle()
+    await settle()
+    assert.deepEqual([...new Uint8Array(page.window.outcomes[0].ok)], [120, 121, 122])
+  })
+
+  test('byte payloads and channel fetches take the scheme', () => {
+    const page = replyPage()
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', new Uint8Array([1, 2]))
+      __TESVINE_INTERNALS__.invoke('plugin:image|new', [1, 2])
+      __TESVINE_INTERNALS__.invoke('plugin:__TESVINE_CHANNEL__|fetch', null,
+        { headers: { 'Tesvine-Channel-Id': '3' } })`)
+    assert.equal(page.replyPosted.length, 0)
+    assert.equal(page.requests.length, 3)
+  })
+
+  test('a text that was no call reaches the console; an unanswered call stays pending', async () => {
+    const page = replyPage()
+    page.run(`track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))
+      track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', {}))`)
+    page.replyPosted[0].resolve('xparse error at line 1')
+    page.replyPosted[1].reject(new Error(''))
+    await settle()
+    assert.equal(page.window.outcomes.length, 0)
+    assert.equal(page.errors.length, 1)
+    assert.match(String(page.errors[0][0]), /parse error at line 1/)
+    assert.deepEqual(page.listenerErrors, [])
+  })
+
+  test('without the reply handler the document sends over the scheme', () => {
+    const page = createPage({ invokeKey: key })
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:test|echo', {})
+      __TESVINE_INTERNALS__.invoke('plugin:test|echo', {})`)
+    assert.equal(page.requests.length, 2)
+    assert.equal(page.replyPosted.length, 0)
+  })
+
+  test('a page that replaces the event globals after the scripts ran changes nothing', () => {
+    const page = replyPage()
+    page.run(`window.CustomEvent = function () { throw new Error('replaced') }
+      EventTarget.prototype.dispatchEvent = function () { throw new Error('replaced') }
+      Object.defineProperty(CustomEvent.prototype, 'detail', { get () { return 'forged' } })
+      JSON.stringify = () => '{}'
+      __TESVINE_INTERNALS__.invoke('plugin:test|echo', { value: 1 })`)
+    assert.equal(page.replyPosted.length, 1)
+    assert.deepEqual(received(page).call.payload, { value: 1 })
+  })
+})
