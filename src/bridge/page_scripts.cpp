@@ -1,6 +1,7 @@
 #include "bridge/page_scripts.h"
 
 #include "bridge/script_rendering.h"
+#include "context/page_contract.h"
 #include "page_scripts_data.h"
 
 namespace tesvine::bridge {
@@ -18,9 +19,11 @@ std::string renderBootstrapScript() {
 std::string renderMessageSenderScript(const BridgeScriptOptions& options) {
   // Where the bridge world adds the key, the page world's text goes without it.
   const bool relayed = options.osName == "linux";
-  return renderTemplate(scriptText(embedded::script_message_sender),
-                        {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
-                         {"__RENDER_key_in_posted_text__", relayed ? "false" : "true"}});
+  return renderTemplate(
+      scriptText(embedded::script_message_sender),
+      {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
+       {"__RENDER_key_in_posted_text__", relayed ? "false" : "true"},
+       {"__RENDER_max_posted_bytes__", parsedValue(contract::kMaxIncomingBytes)}});
 }
 
 std::string renderMessageRelayScript() {

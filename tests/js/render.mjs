@@ -20,14 +20,16 @@ export function renderScripts({
   invokeKey = 'k3y-0f-the+process!?',
   freezePrototypes = false,
   windowLabel = 'main',
-  webviewLabel = 'main'
+  webviewLabel = 'main',
+  maxPostedBytes = 64 * 1024 * 1024
 } = {}) {
   const windows = osName === 'windows'
   return [
     render('bootstrap'),
     render('message_sender', {
       invoke_key: parsed(invokeKey),
-      key_in_posted_text: osName === 'linux' ? 'false' : 'true'
+      key_in_posted_text: osName === 'linux' ? 'false' : 'true',
+      max_posted_bytes: parsed(maxPostedBytes)
     }),
     render('metadata', {
       window_label: JSON.stringify(windowLabel),
