@@ -32,7 +32,8 @@ std::string renderMessageSenderScript(const BridgeScriptOptions& options) {
       {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},
        {"__RENDER_key_in_posted_text__", relayed ? "false" : "true"},
        {"__RENDER_reply_events__", replyEvents},
-       {"__RENDER_channel_fetch_command__", parsedValue(contract::kChannelFetchCommand)}});
+       {"__RENDER_channel_fetch_command__", parsedValue(contract::kChannelFetchCommand)},
+       {"__RENDER_max_posted_bytes__", parsedValue(contract::kMaxIncomingBytes)}});
 }
 
 std::string renderMessageRelayScript() {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "context/access_policy.h"
 #include "context/application_context.h"
 #include "host/app_core.h"
 #include "lib/startup.h"
@@ -27,6 +28,15 @@ namespace {
 constexpr const char* kBaseVariable = "TESVINE_E2E_WEB_CONTENT_BASE";
 // Set to 1: the run counts as the development flavour (the WebDriver tests need it).
 constexpr const char* kDevelopmentVariable = "TESVINE_E2E_DEVELOPMENT";
+// Set to 1: the host tells the test, on stdout and never to a page, its invoke key and the
+// command keys its permission set grants, so that a test can look for the key in whatever a
+// page could reach and try every grant from a page that must be refused them.
+constexpr const char* kHostFactsVariable = "TESVINE_E2E_HOST_FACTS";
+
+bool enabled(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && std::string(value) == "1";
+}
 
 tesvine::ApplicationContext testContext() {
   tesvine::ApplicationContext context = tesvine::createApplicationContext();
@@ -38,8 +48,7 @@ tesvine::ApplicationContext testContext() {
   context.configuration.build.devServerUrl = *url;
   tesvine::testing::grantTestCommands(context.accessPolicy);
   tesvine::testing::grantWindowCreation(context.accessPolicy);
-  const char* development = std::getenv(kDevelopmentVariable);
-  context.development = development != nullptr && std::string(development) == "1";
+  context.development = enabled(kDevelopmentVariable);
   return context;
 }
 
@@ -64,6 +73,17 @@ void printDrag(const std::string& webview, const tesvine::platform::DragEvent& e
             << ' ' << paths.dump() << std::endl;
 }
 
+// "invoke-key <key>" and "granted <JSON array of command keys>"
+void printHostFacts(tesvine::AppCore& core) {
+  const auto policy = core.permissions().with(
+      [](const std::shared_ptr<const tesvine::AccessPolicy>& held) { return held; });
+  nlohmann::json keys = nlohmann::json::array();
+  if (policy) {
+    for (const auto& [key, grants] : policy->granted) keys.push_back(key);
+  }
+  std::cout << "invoke-key " << core.invokeKey() << '\n' << "granted " << keys.dump() << std::endl;
+}
+
 }  // namespace
 
 int main() {
@@ -73,6 +93,7 @@ int main() {
   options.extraGroups.push_back(tesvine::testing::makeTestCommandGroup());
   options.onCoreCreated = [](const std::shared_ptr<tesvine::AppCore>& core) {
     core->setDragHook(printDrag);
+    if (enabled(kHostFactsVariable)) printHostFacts(*core);
   };
   int code = 101;
   try {

@@ -185,7 +185,9 @@ class PageServer:
     """Serves a folder on 127.0.0.1 at a free port and records what pages report.
 
     GET or POST /report/<name> records the request body (or the query's `value`) under
-    name. GET /serve/<name>?type=<media type>&body=<text>[&disposition=<value>] answers the
+    name. GET /wait/<name> answers the first value recorded under name (by a page, or by the
+    test through put()), waiting for it; a page can block on it with a synchronous request.
+    GET /serve/<name>?type=<media type>&body=<text>[&disposition=<value>] answers the
     body with that Content-Type (and Content-Disposition). Everything else is served from
     the folder.
     """
@@ -223,9 +225,25 @@ class PageServer:
                 self.end_headers()
                 self.wfile.write(body)
 
+            def _wait(self):
+                name = urllib.parse.unquote(self.path.split("?", 1)[0][len("/wait/"):])
+                try:
+                    body = server.wait_report(name).encode("utf-8")
+                except Timeout:
+                    self.send_error(504)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+                self.wfile.write(body)
+
             def do_GET(self):
                 if self.path.startswith("/serve/"):
                     self._serve()
+                elif self.path.startswith("/wait/"):
+                    self._wait()
                 elif self.path.startswith("/report/"):
                     query = urllib.parse.urlsplit(self.path).query
                     self._report(urllib.parse.parse_qs(query).get("value", [""])[0])
@@ -252,6 +270,10 @@ class PageServer:
         with self._condition:
             self._reports.setdefault(name, []).append(value)
             self._condition.notify_all()
+
+    def put(self, name, value):
+        """Records value under name, as a page's report would: for pages waiting on it."""
+        self._record(name, value)
 
     def reports(self, name):
         with self._condition:

@@ -186,6 +186,47 @@ describe('falling back to the message endpoint', () => {
     await assert.rejects(call, { name: 'TypeError' })
     assert.equal(Object.keys(page.bridge.callbacks).length, 0)
   })
+
+  // The host drops a posted text over its limit unread; the page refuses to post it, counting
+  // the text in UTF-8 with the key joined to it, as the host receives it.
+  test('a posted text over the limit is refused in the page, byte-exactly', async () => {
+    const limit = 400
+    const refusal = `the posted message is larger than the limit of ${limit} bytes`
+    const fillers = [['ascii', 'x', 1], ['two bytes', 'é', 2], ['three bytes', '€', 3],
+      ['surrogate pair', '😀', 4], ['lone surrogate', '\ud800', 6]]
+    for (const osName of ['linux', 'windows']) {
+      for (const [name, filler, width] of fillers) {
+        const what = `${osName}, ${name}`
+        const page = createPage({ osName, invokeKey: key, maxPostedBytes: limit })
+        page.bridge.invoke('first')
+        page.requests[0].fail()
+        await settle()
+        const send = async (value) => {
+          page.window.value = value
+          const before = page.posted.length
+          const refused = []
+          page.run(`__TESVINE_INTERNALS__.invoke('echo', { value })`).catch((r) => refused.push(r))
+          await settle()
+          return { refused, posted: page.posted.slice(before) }
+        }
+        const base = Buffer.byteLength((await send('')).posted[0])
+        // As many fillers as fit, then ASCII up to `size` bytes.
+        const post = (size) => {
+          const count = Math.floor((size - base) / width)
+          return send(filler.repeat(count) + 'x'.repeat(size - base - count * width))
+        }
+        const atLimit = await post(limit)
+        assert.equal(atLimit.posted.length, 1, what)
+        assert.deepEqual(atLimit.refused, [], what)
+        assert.equal(Buffer.byteLength(atLimit.posted[0]), limit, what)
+
+        const over = await post(limit + 1)
+        assert.deepEqual(over.posted, [], what)
+        assert.deepEqual(over.refused, [refusal], what)
+        assert.equal((await send('after')).posted.length, 1, `${what}: the document goes on posting`)
+      }
+    }
+  })
 })
 
 // Everything reachable from an object through own members, prototypes and source texts.

@@ -20,7 +20,8 @@ export function renderScripts({
   invokeKey = 'k3y-0f-the+process!?',
   freezePrototypes = false,
   windowLabel = 'main',
-  webviewLabel = 'main'
+  webviewLabel = 'main',
+  maxPostedBytes = 64 * 1024 * 1024
 } = {}) {
   const windows = osName === 'windows'
   return [
@@ -29,7 +30,8 @@ export function renderScripts({
       invoke_key: parsed(invokeKey),
       key_in_posted_text: osName === 'linux' ? 'false' : 'true',
       reply_events: osName === 'linux' ? parsed({ call: callEvent, answer: answerEvent }) : 'null',
-      channel_fetch_command: parsed('plugin:__TESVINE_CHANNEL__|fetch')
+      channel_fetch_command: parsed('plugin:__TESVINE_CHANNEL__|fetch'),
+      max_posted_bytes: parsed(maxPostedBytes)
     }),
     render('metadata', {
       window_label: JSON.stringify(windowLabel),

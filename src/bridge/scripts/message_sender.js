@@ -24,6 +24,10 @@
   // bring its reply back. Null elsewhere.
   const replyEvents = __RENDER_reply_events__
   const channelFetchCommand = __RENDER_channel_fetch_command__
+  // The host drops a posted text over this many UTF-8 bytes unread, so it could not answer
+  // the call: such a call is refused here instead.
+  const maxPostedBytes = __RENDER_max_posted_bytes__
+  const postedTooLarge = `the posted message is larger than the limit of ${maxPostedBytes} bytes`
 
   const bridge = window.__TESVINE_INTERNALS__
   const callBound = Function.prototype.bind.bind(Function.prototype.call)
@@ -46,6 +50,7 @@
   const Uint8ArrayType = Uint8Array
   const uint8ArrayFrom = bindTo(Uint8Array.from, Uint8Array)
   const lowerCase = callBound(String.prototype.toLowerCase)
+  const codeUnitAt = callBound(String.prototype.charCodeAt)
   const textFrom = callBound(String.prototype.slice)
   const ObjectPrototype = Object.prototype
   const ArrayPrototype = Array.prototype
@@ -208,6 +213,31 @@
     return reading.then((data) => ({ ok, data }))
   }
 
+  // The size of `text` in UTF-8, as the host receives it: a lone surrogate becomes U+FFFD.
+  function utf8Length(text) {
+    let bytes = 0
+    for (let i = 0; i < text.length; i += 1) {
+      const unit = codeUnitAt(text, i)
+      if (unit < 0x80) bytes += 1
+      else if (unit < 0x800) bytes += 2
+      else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length &&
+               codeUnitAt(text, i + 1) >= 0xdc00 && codeUnitAt(text, i + 1) <= 0xdfff) {
+        bytes += 4
+        i += 1
+      } else bytes += 3
+    }
+    return bytes
+  }
+
+  // Whether `text` with the key joined to it (which takes the place of its "{") is over the
+  // limit. A code unit is one to three bytes, so most texts need no counting.
+  function overPostedLimit(text) {
+    const added = keyPrefix.length - 1
+    if (text.length + added > maxPostedBytes) return true
+    if (text.length * 3 + added <= maxPostedBytes) return false
+    return utf8Length(text) + added > maxPostedBytes
+  }
+
   function sendAsMessage(message) {
     if (!postText) throw new TypeErrorType('[Tesvine] This document has no message primitive.')
     const options = createObject(null)
@@ -225,6 +255,10 @@
     fallback.options = options
     // Never empty: `options` is always there, so the text is "{" + members + "}".
     const text = toJsonText(fallback)
+    if (overPostedLimit(text)) {
+      bridge.runCallback(message.error, postedTooLarge)
+      return
+    }
     postText(keyInPostedText ? keyPrefix + textFrom(text, 1) : text)
   }
 

@@ -106,6 +106,12 @@ TEST(RenderedScripts, MessageSenderHoldsTheKeyOnlyInItsJsonParseExpression) {
   }
 }
 
+TEST(RenderedScripts, MessageSenderRefusesPostedTextsOverTheHostsLimit) {
+  const auto script = renderMessageSenderScript(linuxOptions());
+  EXPECT_TRUE(contains(script, "const maxPostedBytes = JSON.parse('" +
+                                   std::to_string(contract::kMaxIncomingBytes) + "')"));
+}
+
 TEST(RenderedScripts, MetadataCarriesTheLabelsAsJsonStrings) {
   auto options = linuxOptions();
   options.windowLabel = "settings/panel";
