@@ -39,6 +39,7 @@ class WebViewTest : public BackendTest {
         .worldScript =
             "window.addEventListener('backend-relay', (e) => "
             "window.webkit.messageHandlers.ipc.postMessage(e.detail), true)",
+        .replyHandler = "",
     };
     return view;
   }
