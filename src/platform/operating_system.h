@@ -14,6 +14,23 @@
 
 namespace tesvine::platform {
 
+// The user's folders that the system keeps track of. On Windows each is a known folder
+// except TemporaryFiles, which is the temporary-files folder of the process's user.
+enum class KnownFolder {
+  Music,
+  LocalAppData,
+  RoamingAppData,
+  Documents,
+  Downloads,
+  Pictures,
+  Public,
+  Videos,
+  Desktop,
+  Profile,
+  Templates,
+  TemporaryFiles,
+};
+
 class OperatingSystem {
  public:
   virtual ~OperatingSystem() = default;
@@ -33,6 +50,11 @@ class OperatingSystem {
   // Fills `out` completely from the system's cryptographically secure random source, or
   // throws std::system_error.
   virtual void fillSecureRandom(std::span<std::uint8_t> out) = 0;
+
+  // Where `folder` is, asked of the system at each call (the user may move it meanwhile);
+  // an absolute path without a trailing separator. nullopt when the system cannot say or
+  // has no such service.
+  virtual std::optional<std::filesystem::path> knownFolder(KnownFolder folder) const = 0;
 
   std::uint32_t secureRandomU32();
 };

@@ -118,5 +118,33 @@ TEST_F(Win32MenuBar, RemovingTheBarTakesTheMenuAway) {
   EXPECT_EQ(idOf(2), 0);
 }
 
+// The registry is keyed by the window's handle, which the system hands out again: an entry
+// left behind would give a later window this bar's shortcuts and picks.
+TEST_F(Win32MenuBar, ADestroyedWindowLeavesNothingInTheRegistry) {
+  for (const bool byTheSystem : {true, false}) {
+    SCOPED_TRACE(byTheSystem ? "destroyed by the window system" : "its owner ended first");
+    if (!window_) SetUp();
+    const HWND gone = window_->handle();
+    ASSERT_TRUE(backend().menus()->hasMenuBar(gone));
+    if (byTheSystem) {
+      DestroyWindow(gone);
+      EXPECT_EQ(window_->handle(), nullptr);
+    } else {
+      window_.reset();
+    }
+    pumpMessages();
+    EXPECT_FALSE(backend().menus()->hasMenuBar(gone));
+    EXPECT_EQ(backend().menus()->commandIdOf(gone, 2), 0);
+    MSG message{};
+    message.hwnd = gone;
+    message.message = WM_KEYDOWN;
+    message.wParam = 'S';
+    EXPECT_FALSE(backend().menus()->translateAccelerator(message));
+    EXPECT_TRUE(picks_.empty());
+    window_.reset();
+    items_.clear();
+  }
+}
+
 }  // namespace
 }  // namespace tesvine::platform::windows

@@ -1,8 +1,11 @@
 #include <windows.h>
 // After windows.h.
 #include <gtest/gtest.h>
+#include <knownfolders.h>
 #include <pthread.h>
+#include <shlobj.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -72,6 +75,51 @@ TEST(WindowsOperatingSystem, SecureRandomFillsLargeAndOddBuffers) {
   };
   EXPECT_FALSE(zero(std::span(buffer).first(4096)));
   EXPECT_FALSE(zero(std::span(buffer).last(4096)));
+}
+
+// Wine keeps a user profile in its prefix, with the known folders below it.
+TEST(WindowsOperatingSystem, KnownFoldersAreTheSystemsAbsoluteFolders) {
+  const struct {
+    KnownFolder folder;
+    const KNOWNFOLDERID* id;  // null: not a known folder
+  } cases[] = {
+      {KnownFolder::Music, &FOLDERID_Music},
+      {KnownFolder::LocalAppData, &FOLDERID_LocalAppData},
+      {KnownFolder::RoamingAppData, &FOLDERID_RoamingAppData},
+      {KnownFolder::Documents, &FOLDERID_Documents},
+      {KnownFolder::Downloads, &FOLDERID_Downloads},
+      {KnownFolder::Pictures, &FOLDERID_Pictures},
+      {KnownFolder::Public, &FOLDERID_Public},
+      {KnownFolder::Videos, &FOLDERID_Videos},
+      {KnownFolder::Desktop, &FOLDERID_Desktop},
+      {KnownFolder::Profile, &FOLDERID_Profile},
+      {KnownFolder::Templates, &FOLDERID_Templates},
+      {KnownFolder::TemporaryFiles, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.folder));
+    const auto found = systemOperatingSystem().knownFolder(c.folder);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->is_absolute()) << found->string();
+    const std::wstring text = found->wstring();
+    EXPECT_NE(text.back(), L'\\') << found->string();
+    std::wstring expected;
+    if (c.id) {
+      PWSTR path = nullptr;
+      ASSERT_EQ(SHGetKnownFolderPath(*c.id, 0, nullptr, &path), S_OK);
+      expected = path;
+      CoTaskMemFree(path);
+    } else {
+      wchar_t temp[MAX_PATH + 2] = {};
+      expected.assign(temp, GetTempPathW(MAX_PATH + 2, temp));
+      expected.pop_back();  // the separator the call ends it with
+    }
+    EXPECT_EQ(text, expected);
+  }
+  for (KnownFolder made : {KnownFolder::Documents, KnownFolder::LocalAppData,
+                           KnownFolder::RoamingAppData, KnownFolder::TemporaryFiles}) {
+    EXPECT_TRUE(std::filesystem::is_directory(*systemOperatingSystem().knownFolder(made)));
+  }
 }
 
 }  // namespace

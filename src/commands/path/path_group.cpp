@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "bridge/script_rendering.h"
 #include "command_scripts_data.h"
+#include "commands/path/known_folders.h"
 #include "commands/path/windows_path.h"
 #include "commands/path/xdg_folders.h"
 #include "context/application_context.h"
@@ -25,7 +26,7 @@ Result<std::string> currentDirectory() {
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   if (error) return Error{error.message()};
-  return current.string();
+  return path::utf8Text(current);
 }
 
 CallAnswer resolveDirectory(AppCore& core, PathStyle style, const bridge::Arguments& args) {
@@ -36,14 +37,14 @@ CallAnswer resolveDirectory(AppCore& core, PathStyle style, const bridge::Argume
   std::optional<std::string_view> joined;
   if (*subpath) joined = **subpath;
   const std::string& identifier = core.context().configuration.identifier;
+  const platform::OperatingSystem& system = core.platform().operatingSystem();
   if (style == PathStyle::Windows) {
-    // The known-folder service belongs to the Windows build; this one cannot ask it.
-    return textAnswer(
-        path::resolveDirectory(style, *directory, joined, identifier, path::FolderLookup()));
+    return textAnswer(path::resolveDirectory(style, *directory, joined, identifier,
+                                             path::windowsFolderLookup(system)));
   }
   std::optional<std::string> executableFolder;
-  if (auto executable = core.platform().operatingSystem().executablePath()) {
-    executableFolder = executable->parent_path().string();
+  if (auto executable = system.executablePath()) {
+    executableFolder = path::utf8Text(executable->parent_path());
   }
   const path::XdgSources sources = path::systemXdgSources(std::move(executableFolder));
   return textAnswer(path::resolveDirectory(

@@ -12,6 +12,7 @@
 
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_menus.h"
+#include "platform/headless/headless_operating_system.h"
 #include "platform/headless/headless_records.h"
 #include "platform/headless/headless_screens.h"
 #include "platform/platform.h"
@@ -51,6 +52,10 @@ class HeadlessPlatform : public Platform {
   }
   // Tests may stand in for the system (threads that cannot be made, say).
   void setOperatingSystem(OperatingSystem& system) { operatingSystem_ = &system; }
+  // Where the backend's own system says a user's folder is (none until set).
+  void setKnownFolder(KnownFolder folder, std::optional<std::filesystem::path> path) {
+    system_.setKnownFolder(folder, std::move(path));
+  }
   void failEventLoop(std::optional<std::string> message) { eventLoopFailure_ = std::move(message); }
   // Whether start-up opened the event loop (the loop itself exists from the start, so that
   // tests can queue steps on it).
@@ -110,7 +115,8 @@ class HeadlessPlatform : public Platform {
   std::string osName_ = "linux";
   SchemeUrlStyle schemeUrlStyle_ = SchemeUrlStyle::SchemeLocalhost;
   std::optional<std::filesystem::path> localDataDirectory_;
-  OperatingSystem* operatingSystem_ = &systemOperatingSystem();
+  HeadlessOperatingSystem system_;
+  OperatingSystem* operatingSystem_ = &system_;
   std::optional<std::string> eventLoopFailure_;
   bool eventLoopOpened_ = false;
   std::optional<std::string> fixedRuntimeFailure_;

@@ -75,6 +75,12 @@ class LinuxOperatingSystem final : public OperatingSystem {
     pthread_setname_np(thread.native_handle(), name);
   }
 
+  // Linux keeps no such register: where the user's folders are is the XDG rules' to say,
+  // which the path commands apply themselves.
+  std::optional<std::filesystem::path> knownFolder(KnownFolder) const override {
+    return std::nullopt;
+  }
+
   // getrandom may return fewer bytes than asked (large requests) or be interrupted.
   void fillSecureRandom(std::span<std::uint8_t> out) override {
     std::uint8_t* data = out.data();

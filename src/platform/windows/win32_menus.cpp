@@ -214,6 +214,8 @@ Status Win32Menus::setMenuBar(NativeWindow& window, NativeWebView*,
     std::lock_guard lock(mutex_);
     bars_[handle] = std::move(bar);
   }
+  // The system destroys the bar's menu with the window; its entry here must go with them.
+  native->setGoneHandler([this](HWND gone) { forget(gone); });
   native->setCommandHandler([this, handle](WORD id) {
     std::unique_lock lock(mutex_);
     auto found = bars_.find(handle);
@@ -289,6 +291,11 @@ bool Win32Menus::translateAccelerator(MSG& message) {
     table = found->second.accelerators;
   }
   return TranslateAcceleratorW(root, table, &message) != 0;
+}
+
+bool Win32Menus::hasMenuBar(HWND window) const {
+  std::lock_guard lock(mutex_);
+  return bars_.contains(window);
 }
 
 WORD Win32Menus::commandIdOf(HWND window, std::uint64_t key) const {

@@ -33,6 +33,8 @@ class Win32Menus final : public NativeMenus {
   // are offered to it.
   bool translateAccelerator(MSG& message);
 
+  // Whether the registry holds a bar for `window`.
+  bool hasMenuBar(HWND window) const;
   // The command id a bar gave the item `key`; 0 when the window's bar has no such item.
   WORD commandIdOf(HWND window, std::uint64_t key) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <utility>
 
 #include "platform/windows/system_functions.h"
 #include "platform/windows/title_bar_theme.h"
@@ -97,6 +98,7 @@ Win32NativeWindow::~Win32NativeWindow() {
   if (window_) {
     // The window outlives no owner: its procedure must not reach this object any more.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    if (gone_) gone_(window_);
     DestroyWindow(window_);
   }
 }
@@ -207,6 +209,7 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       window_ = nullptr;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      if (gone_) std::exchange(gone_, nullptr)(window);
       if (events_.destroyed) events_.destroyed();
       return 0;
     default:

@@ -69,6 +69,10 @@ class Win32NativeWindow final : public NativeWindow {
   void setCommandHandler(std::function<bool(WORD id)> handler) {
     commandHandler_ = std::move(handler);
   }
+  // Told once when the native window goes, whether the window system destroyed it or this
+  // object ended first, so that what the backend keeps by its handle can be dropped before
+  // the handle names another window.
+  void setGoneHandler(std::function<void(HWND)> handler) { gone_ = std::move(handler); }
   // Told when the client area changes size (the web view follows it).
   void setClientResizeHandler(std::function<void(PhysicalSize)> handler) {
     clientResized_ = std::move(handler);
@@ -91,6 +95,7 @@ class Win32NativeWindow final : public NativeWindow {
   SharedIcon icon_;
   std::function<bool(WORD)> commandHandler_;
   std::function<void(PhysicalSize)> clientResized_;
+  std::function<void(HWND)> gone_;
 
   std::optional<Theme> fixedTheme_;
   Theme theme_ = Theme::Light;

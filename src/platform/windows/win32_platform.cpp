@@ -3,7 +3,6 @@
 #include <windows.h>
 // After windows.h.
 #include <ole2.h>
-#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +50,7 @@ Win32EventLoop& Win32Platform::eventLoop() {
 }
 
 std::optional<std::filesystem::path> Win32Platform::localDataDirectory() const {
-  PWSTR folder = nullptr;
-  std::optional<std::filesystem::path> path;
-  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder) == S_OK && folder) {
-    path = std::filesystem::path(folder);
-  }
-  CoTaskMemFree(folder);
-  return path;
+  return systemOperatingSystem().knownFolder(KnownFolder::LocalAppData);
 }
 
 Status Win32Platform::useFixedWebViewRuntime(const std::filesystem::path& folder) {

@@ -3,9 +3,11 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <bcrypt.h>
+#include <knownfolders.h>
 #include <process.h>
 #include <pthread.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
@@ -50,6 +52,57 @@ unsigned __stdcall runThreadJob(void* argument) {
   return 0;
 }
 
+const KNOWNFOLDERID& knownFolderId(KnownFolder folder) {
+  switch (folder) {
+    case KnownFolder::Music:
+      return FOLDERID_Music;
+    case KnownFolder::LocalAppData:
+      return FOLDERID_LocalAppData;
+    case KnownFolder::RoamingAppData:
+      return FOLDERID_RoamingAppData;
+    case KnownFolder::Documents:
+      return FOLDERID_Documents;
+    case KnownFolder::Downloads:
+      return FOLDERID_Downloads;
+    case KnownFolder::Pictures:
+      return FOLDERID_Pictures;
+    case KnownFolder::Public:
+      return FOLDERID_Public;
+    case KnownFolder::Videos:
+      return FOLDERID_Videos;
+    case KnownFolder::Desktop:
+      return FOLDERID_Desktop;
+    case KnownFolder::Profile:
+      return FOLDERID_Profile;
+    case KnownFolder::Templates:
+      return FOLDERID_Templates;
+    case KnownFolder::TemporaryFiles:
+      break;
+  }
+  return FOLDERID_LocalAppData;  // not reached: the caller answers TemporaryFiles itself
+}
+
+// "C:\Temp\" names the same folder as "C:\Temp"; only a root keeps its separator.
+std::wstring withoutTrailingSeparator(std::wstring folder) {
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/') &&
+         folder[folder.size() - 2] != L':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+std::optional<std::filesystem::path> temporaryFilesFolder() {
+  using GetTempPath2 = DWORD(WINAPI*)(DWORD, LPWSTR);
+  // The newer call gives processes of the system account a folder of their own.
+  static const auto getTempPath2 = systemFunction<GetTempPath2>(L"kernel32.dll", "GetTempPath2W");
+  // The call's own limit: MAX_PATH + 1 characters and the terminator.
+  wchar_t buffer[MAX_PATH + 2] = {};
+  const DWORD length =
+      getTempPath2 ? getTempPath2(MAX_PATH + 2, buffer) : GetTempPathW(MAX_PATH + 2, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return std::nullopt;
+  return std::filesystem::path(withoutTrailingSeparator(std::wstring(buffer, length)));
+}
+
 class WindowsOperatingSystem final : public OperatingSystem {
  public:
   std::vector<std::string> processArguments() const override {
@@ -92,6 +145,19 @@ class WindowsOperatingSystem final : public OperatingSystem {
 
   void nameThread(std::thread& thread, const char* name) override {
     describeThread(pthread_gethandle(thread.native_handle()), name);
+  }
+
+  std::optional<std::filesystem::path> knownFolder(KnownFolder folder) const override {
+    if (folder == KnownFolder::TemporaryFiles) return temporaryFilesFolder();
+    PWSTR found = nullptr;
+    std::optional<std::filesystem::path> path;
+    // KF_FLAG_DEFAULT: the folder as the user configured it, without creating it.
+    if (SHGetKnownFolderPath(knownFolderId(folder), KF_FLAG_DEFAULT, nullptr, &found) == S_OK &&
+        found && found[0] != L'\0') {
+      path = std::filesystem::path(withoutTrailingSeparator(found));
+    }
+    CoTaskMemFree(found);
+    return path;
   }
 
   // ProcessPrng never fails once found; BCryptGenRandom stands in where it is missing.

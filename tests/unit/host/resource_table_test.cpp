@@ -29,6 +29,9 @@ class ScriptedRandom final : public platform::OperatingSystem {
     std::memcpy(out.data(), &numbers_.front(), out.size());
     numbers_.pop_front();
   }
+  std::optional<std::filesystem::path> knownFolder(platform::KnownFolder) const override {
+    return std::nullopt;
+  }
   std::size_t left() const { return numbers_.size(); }
 
  private:

@@ -369,6 +369,9 @@ class NoThreadSystem : public platform::OperatingSystem {
   void fillSecureRandom(std::span<std::uint8_t> out) override {
     platform::systemOperatingSystem().fillSecureRandom(out);
   }
+  std::optional<std::filesystem::path> knownFolder(platform::KnownFolder) const override {
+    return std::nullopt;
+  }
 };
 
 TEST_F(Startup, NoThreadForTheContextEndsWith101AndItsText) {
