@@ -47,13 +47,15 @@ class HostilePageTest(harness.ShellTestCase):
                           if not result["unchanged"]}, {})
         self.assertGreater(len(hooked["tamper"]), 40)
         texts = self.server.wait_report("hooks-texts")
-        # The hooks saw the calls go by (the URL of a call is built with a global) ...
-        self.assertIn("plugin%3Atest%7Cecho", texts)
+        # The hooks saw the calls go by (calls travel as script messages, but the URL of a
+        # channel fetch is still built with a global) ...
+        self.assertIn("plugin%3A__TESVINE_CHANNEL__%7Cfetch", texts)
         self.assertIn("failed early", texts)
         # ... and never the key.
         self.assertNotIn(key, texts)
 
-        # Posted calls: the page hears every text it posts, and the answers still come back.
+        # Calls kept off the scheme: the page hears every text it hands over, and the answers
+        # still come back.
         posted = json.loads(self.server.wait_report("hooks-posted"))
         # Bytes answered by a script come as an array; a fetched array is JSON text of it.
         self.assertEqual(posted["posted"], answers("posted", {"arrayBuffer": False}, 10681))
