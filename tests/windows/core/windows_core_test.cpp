@@ -148,7 +148,7 @@ class WholeCore : public ::testing::Test {
   }
 
   // The events delivered to the page from script `from` on.
-  std::vector<Delivery> deliveries(std::size_t from) const {
+  std::vector<Delivery> deliveries(std::size_t from, std::string_view only = {}) const {
     static const std::regex kDelivery(R"(deliver\(\{ event: '([^']*)', payload: (.*) \}, \[)");
     std::vector<Delivery> found;
     for (std::size_t i = from; i < page_->evaluated.size(); ++i) {
@@ -157,9 +157,17 @@ class WholeCore : public ::testing::Test {
       std::string event = match[1];
       const std::string prefix(contract::kEventPrefix);
       if (event.starts_with(prefix)) event.erase(0, prefix.size());
+      if (!only.empty() && event != only) continue;
       found.push_back({event, json::parse(match[2].str())});
     }
     return found;
+  }
+
+  static std::string describe(const std::vector<Delivery>& seen) {
+    std::string text = "delivered:";
+    for (const Delivery& delivery : seen)
+      text += " " + delivery.event + "=" + delivery.payload.dump();
+    return text;
   }
 
   std::size_t scriptsMentioning(const std::string& text) const {
@@ -428,9 +436,13 @@ TEST_F(WholeCore, WindowHappeningsReachThePageAsEvents) {
         SetFocus(nullptr);
         SetFocus(window_);
         seen = deliveries(from);
-        ASSERT_EQ(seen.size(), 2u);
-        EXPECT_EQ(seen[0].event, "blur");
-        EXPECT_EQ(seen[1].event, "focus");
+        const auto blur = std::find_if(seen.begin(), seen.end(),
+                                       [](const Delivery& d) { return d.event == "blur"; });
+        ASSERT_NE(blur, seen.end()) << describe(seen);
+        EXPECT_TRUE(std::any_of(blur, seen.end(), [](const Delivery& d) {
+          return d.event == "focus";
+        })) << describe(seen);
+        EXPECT_EQ(seen.back().event, "focus") << describe(seen);
         EXPECT_EQ(ok("plugin:window|is_focused"), true);
 
         // The user switches the app theme: the title bar follows it and the page hears of it.
@@ -445,15 +457,16 @@ TEST_F(WholeCore, WindowHappeningsReachThePageAsEvents) {
                        reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
           EXPECT_EQ(nativeWindow().theme(), wanted == "dark" ? Theme::Dark : Theme::Light);
           EXPECT_EQ(ok("plugin:window|theme"), wanted);
-          seen = deliveries(from);
-          ASSERT_EQ(seen.size(), 1u);
-          EXPECT_EQ(seen[0].event, "theme-changed");
+          // Wine passes on the X server's own focus and geometry happenings whenever they
+          // come, so only the theme's events are counted here.
+          seen = deliveries(from, "theme-changed");
+          ASSERT_EQ(seen.size(), 1u) << describe(deliveries(from));
           EXPECT_EQ(seen[0].payload, wanted);
           // Told again without a change, the window has nothing to report.
           from = page_->evaluated.size();
           SendMessageW(window_, WM_SETTINGCHANGE, 0,
                        reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
-          EXPECT_TRUE(deliveries(from).empty());
+          EXPECT_TRUE(deliveries(from, "theme-changed").empty()) << describe(deliveries(from));
         }
       }),
       0);
