@@ -7,12 +7,15 @@ server notices a request that a script added to the page makes on load), and, on
 page has loaded and settled, VmRSS and VmHWM summed over the program and its WebKit child
 processes.
 
-The shell loads its built-in web origin, so build it with that origin pointing here:
+The shell loads the page from its development server here (the built-in origin must be an
+https one), so build the development flavour, optimised, with that server pointing here:
 
-    cmake --preset release -DTESVINE_WEB_ORIGIN=http://127.0.0.1:3099/
-    cmake --build --preset release --target tesvine minimal_webkit_window
-    bench/startup/startup_memory.py --shell build/release/src/tesvine \\
-        --minimal build/release/bench/startup/minimal_webkit_window --port 3099
+    cmake -S . -B build/bench-startup -G Ninja -DCMAKE_BUILD_TYPE=Release \\
+        -DTESVINE_BUILD_TESTS=OFF -DTESVINE_DEVELOPMENT=ON \\
+        -DTESVINE_DEV_SERVER_URL=http://127.0.0.1:3099/
+    cmake --build build/bench-startup --target tesvine minimal_webkit_window
+    bench/startup/startup_memory.py --shell build/bench-startup/src/tesvine \\
+        --minimal build/bench-startup/bench/startup/minimal_webkit_window --port 3099
 """
 
 import argparse
