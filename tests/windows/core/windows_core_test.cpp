@@ -416,16 +416,14 @@ TEST_F(WholeCore, WindowHappeningsReachThePageAsEvents) {
         SetWindowPos(window_, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         RECT client{};
         GetClientRect(window_, &client);
-        auto seen = deliveries(from);
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back().event, "resize");
+        auto seen = deliveries(from, "resize");
+        ASSERT_FALSE(seen.empty()) << describe(deliveries(from));
         EXPECT_EQ(seen.back().payload, sizeOf(client));
 
         from = page_->evaluated.size();
         SetWindowPos(window_, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        seen = deliveries(from);
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back().event, "move");
+        seen = deliveries(from, "move");
+        ASSERT_FALSE(seen.empty()) << describe(deliveries(from));
         RECT outer{};
         GetWindowRect(window_, &outer);
         EXPECT_EQ(seen.back().payload, (json{{"x", outer.left}, {"y", outer.top}}));
