@@ -10,8 +10,15 @@
 //   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
 //                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
 //   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
-//                                 for a number N a text of N characters (a text: null,
-//                                 without counting the message as a round trip)
+//                                 for a number N a text of N characters (the text "error":
+//                                 a short text as the reply's error message, as the bridge
+//                                 answers; any other text: null, without counting the
+//                                 message as a round trip)
+//   script message "benchhop"     in a world of its own that the page reaches by events, as
+//                                 the bridge's world: the page hands it a text in a
+//                                 cancelable event, it posts "<kind>\n<origin>\n<text>",
+//                                 and the host's short answer goes back as an event (kind
+//                                 "e": as the reply's error message, "v": as its value)
 //
 // The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
 // sequential, so the time between two requests of the same kind is one round trip as the
@@ -177,10 +184,32 @@ void onRequest(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
+// A short text as the bridge answers a trivial call.
+constexpr const char* kShortAnswer = "o1 null";
+
 gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer) {
   JSCContext* context = jsc_value_get_context(value);
   JSCValue* answer = nullptr;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    const bool error = std::strcmp(text, "error") == 0;
+    const bool string = std::strcmp(text, "value") == 0;
+    if (std::strcmp(text, "main") == 0) arrivals.record("hopMain");
+    g_free(text);
+    if (error) {
+      arrivals.record("floorError");
+      webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+      return TRUE;
+    }
+    if (string) {
+      arrivals.record("floorValue");
+      answer = jsc_value_new_string(context, kShortAnswer);
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+      return TRUE;
+    }
+  }
   if (jsc_value_is_number(value)) {
     const auto size = std::min<std::size_t>(static_cast<std::size_t>(jsc_value_to_double(value)),
                                             answerBytes.size());
@@ -198,6 +227,60 @@ gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   g_object_unref(answer);
   return TRUE;
 }
+
+gboolean onHop(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+               gpointer) {
+  char* text = jsc_value_to_string(value);
+  const char kind = text[0] == 'e' && text[std::strlen(text) - 1] == '!' ? 'o' : text[0];
+  g_free(text);
+  if (kind == 'o') {
+    arrivals.record("hopLean");
+    webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+  } else if (kind == 'e') {
+    arrivals.record("hopError");
+    webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+  } else if (kind == 'n') {
+    arrivals.record("hopNull");
+    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+  } else {
+    arrivals.record("hopValue");
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), kShortAnswer);
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+  }
+  return TRUE;
+}
+
+// The bridge world's part of a call, without the bridge: take the page's text, post it with
+// the origin, hand the answer back.
+constexpr const char* kHopWorld = "benchhop";
+constexpr const char* kHopScript = R"js(
+(function () {
+  function answer(text) {
+    document.dispatchEvent(new CustomEvent('bench-hop-answer', { detail: text }));
+  }
+  function fromRejection(reason) { answer(reason.message); }
+  // The same with one event object for every answer and the origin read once.
+  const answerEvent = new CustomEvent('bench-hop-answer');
+  const origin = location.origin;
+  function answerLean(reason) {
+    answerEvent.initCustomEvent('bench-hop-answer', false, false, reason.message);
+    document.dispatchEvent(answerEvent);
+  }
+  window.addEventListener('bench-hop-call', (event) => {
+    const text = event.detail;
+    event.preventDefault();
+    const handler = window.webkit.messageHandlers.benchhop;
+    if (text[0] === 'o') {
+      handler.postMessage('e\n' + origin + '\n' + text).then(answerLean, answerLean);
+      return;
+    }
+    handler.postMessage(text[0] + '\n' + location.origin + '\n' + text).then(answer, fromRejection);
+  }, true);
+})();
+)js";
 
 void attach(tesvine::platform::NativeWebView& view) {
   auto* gtkView = dynamic_cast<tesvine::platform::gtk::GtkNativeWebView*>(&view);
@@ -217,6 +300,15 @@ void attach(tesvine::platform::NativeWebView& view) {
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchfloor",
                                                                          nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::benchhop", G_CALLBACK(onHop),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchhop",
+                                                                         kHopWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kHopScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kHopWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace raw
@@ -312,6 +404,13 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
           {"replyMicros", replyTimes.summary()},
           {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
           {"floor", arrivals.rounds("floor", *blocks)},
+          {"floorError", arrivals.rounds("floorError", *blocks)},
+          {"hopError", arrivals.rounds("hopError", *blocks)},
+          {"hopValue", arrivals.rounds("hopValue", *blocks)},
+          {"hopNull", arrivals.rounds("hopNull", *blocks)},
+          {"hopLean", arrivals.rounds("hopLean", *blocks)},
+          {"hopMain", arrivals.rounds("hopMain", *blocks)},
+          {"floorValue", arrivals.rounds("floorValue", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
       };
       std::cout << "figures " << figures.dump() << std::endl;

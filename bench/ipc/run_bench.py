@@ -13,7 +13,7 @@ shared machine's changing load falls on all of them alike:
   bridge and through a bare scheme handler of the engine, in MiB/s, and answers as a text in a
   direct reply to a script message (a reply carries no ArrayBuffer or typed array whole).
 
-    bench/ipc/run_bench.py <build dir> [calls] [rounds] [MiB per size]
+    bench/ipc/run_bench.py <build dir> [calls] [rounds] [MiB per size, 0: round trips only]
 
 Build first, as a release build:
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESVINE_BUILD_TESTS=OFF
@@ -35,13 +35,16 @@ def main():
     calls = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     mib = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+    # For profiling one kind of round trip on its own (an index into the page's list).
+    only = os.environ.get("BENCH_ONLY")
     shell_path = build if build.endswith("shell") else os.path.join(
         build, "bench", "ipc", "tesvine_bench_ipc_shell")
     display = harness.XDisplay(window_manager=False)
     server = harness.PageServer(root=os.path.join(HERE, "page"))
     shell = None
     try:
-        base = server.url(f"?calls={calls}&rounds={rounds}&byteMiB={mib}")
+        base = server.url(f"?calls={calls}&rounds={rounds}&byteMiB={mib}"
+                          + (f"&only={only}" if only else ""))
         shell = harness.Shell(display, base, executable=shell_path)
         page = json.loads(server.wait_report("figures", timeout=3600))
         if "error" in page:
@@ -58,9 +61,16 @@ def main():
     kinds = [("ipcCall", "trivial call (invoke)"),
              ("schemeCall", "trivial call posted to \"ipc\" by hand"),
              ("bareFetch", "bare fetch, scheme answered at once"),
-             ("floor", "bare script message, direct reply")]
+             ("floor", "bare script message, direct reply"),
+             ("floorError", "bare script message, short error text"),
+             ("hopError", "own world by events, error text"),
+             ("hopValue", "own world by events, text value"),
+             ("hopNull", "own world by events, null value"),
+             ("hopLean", "own world, events reused, error text"),
+             ("hopMain", "page-world events, null value"),
+             ("floorValue", "bare script message, short text value")]
     for key, name in kinds:
-        for index, run in enumerate(host[key]):
+        for index, run in enumerate(host.get(key) or []):
             print(f"  {name:<38} round {index + 1}: median {run['median']:7.3f} ms   "
                   f"p99 {run['p99']:7.3f} ms   mean {run['mean']:7.3f} ms")
     if host.get("hostMicros"):
@@ -79,8 +89,9 @@ def main():
         return [a[field] / b[field] for a, b in pairs]
 
     print("Ratios within each round (bridge / counterpart), and their median:")
-    for other, name in (("bareFetch", "bare fetch"), ("floor", "script message")):
-        if not host[other]:
+    for other, name in (("bareFetch", "bare fetch"), ("floor", "script message"),
+                        ("hopError", "own world hops")):
+        if not host.get(other):
             continue
         for field in ("median", "p99"):
             values = ratios("ipcCall", other, field)
@@ -108,6 +119,8 @@ def main():
                   f"bridge / fetch: calls/s "
                   f"{bursts['bridge']['perSecond'] / bursts['fetch']['perSecond']:5.2f}")
 
+    if not page["throughput"]:
+        return
     print("Throughput in MiB/s per round, and bridge / engine ratio (median of rounds):")
     for label in page["throughput"][0]:
         if not label.endswith(" bridge"):
