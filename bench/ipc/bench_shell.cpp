@@ -1,6 +1,8 @@
 // The shell as the bridge bench runs it: the built-in application loading the bench page
 // (from TESVINE_E2E_WEB_CONTENT_BASE), with a command group granted to it:
-//   plugin:bench|ping             answers null at once (as does plugin:bench|burst)
+//   plugin:bench|ping             answers null at once (as do plugin:bench|burst, and
+//                                 plugin:bench|pong, whose text the page hands to the
+//                                 bridge world itself, without its invoke)
 //   plugin:bench|key              answers the invoke key, for calls the page makes by hand
 //   plugin:bench|bytes {size}     answers size raw bytes
 //   plugin:bench|sink <bytes>     takes a raw body, answers null
@@ -10,15 +12,16 @@
 //   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
 //                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
 //   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
-//                                 for a number N a text of N characters (the text "error":
+//                                 for a number N a text of N characters; for the text "error"
 //                                 a short text as the reply's error message, as the bridge
-//                                 answers; any other text: null, without counting the
-//                                 message as a round trip)
+//                                 answers, and for "value" the same text as the reply's
+//                                 value (any other text: null, not counted as a round trip)
 //   script message "benchhop"     in a world of its own that the page reaches by events, as
 //                                 the bridge's world: the page hands it a text in a
 //                                 cancelable event, it posts "<kind>\n<origin>\n<text>",
-//                                 and the host's short answer goes back as an event (kind
-//                                 "e": as the reply's error message, "v": as its value)
+//                                 and the host's short answer comes back as the reply's error
+//                                 message and goes to the page as an event (kind "e": fresh
+//                                 events, "l": one event object for every call and answer)
 //
 // The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
 // sequential, so the time between two requests of the same kind is one round trip as the
@@ -109,6 +112,8 @@ Arrivals arrivals;
 // "ipc" scheme by hand.
 constexpr const char* kReplyPingKind = "reply plugin:bench|ping";
 constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
+// The trivial call's text handed to the bridge world by hand, without the page's invoke.
+constexpr const char* kReplyPongKind = "reply plugin:bench|pong";
 
 // How long the host itself spends on each trivial call: from the message's arrival to the
 // reply handed to the engine.
@@ -138,6 +143,9 @@ class HostTimes {
 HostTimes hostTimes;
 // Of that, the time the engine takes to send the reply on its way.
 HostTimes replyTimes;
+// The same for the bare script message answered with a short error text, where no bridge
+// code runs around it.
+HostTimes floorReplyTimes;
 
 // The engine on its own: a scheme handler that answers from memory and reads bodies into one
 // reused buffer, and a script message answered by a direct reply.
@@ -195,11 +203,12 @@ gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
     char* text = jsc_value_to_string(value);
     const bool error = std::strcmp(text, "error") == 0;
     const bool string = std::strcmp(text, "value") == 0;
-    if (std::strcmp(text, "main") == 0) arrivals.record("hopMain");
     g_free(text);
     if (error) {
       arrivals.record("floorError");
+      const auto replying = Clock::now();
       webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+      floorReplyTimes.record(Clock::now() - replying);
       return TRUE;
     }
     if (string) {
@@ -231,53 +240,31 @@ gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
 gboolean onHop(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                gpointer) {
   char* text = jsc_value_to_string(value);
-  const char kind = text[0] == 'e' && text[std::strlen(text) - 1] == '!' ? 'o' : text[0];
+  arrivals.record(text[0] == 'l' ? "hopLean" : "hopError");
   g_free(text);
-  if (kind == 'o') {
-    arrivals.record("hopLean");
-    webkit_script_message_reply_return_error_message(reply, kShortAnswer);
-  } else if (kind == 'e') {
-    arrivals.record("hopError");
-    webkit_script_message_reply_return_error_message(reply, kShortAnswer);
-  } else if (kind == 'n') {
-    arrivals.record("hopNull");
-    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-  } else {
-    arrivals.record("hopValue");
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), kShortAnswer);
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-  }
+  webkit_script_message_reply_return_error_message(reply, kShortAnswer);
   return TRUE;
 }
 
 // The bridge world's part of a call, without the bridge: take the page's text, post it with
-// the origin, hand the answer back.
+// the origin, hand the answer back; with a fresh event per answer, or ("l") one event for all.
 constexpr const char* kHopWorld = "benchhop";
 constexpr const char* kHopScript = R"js(
 (function () {
-  function answer(text) {
-    document.dispatchEvent(new CustomEvent('bench-hop-answer', { detail: text }));
+  function answer(reason) {
+    document.dispatchEvent(new CustomEvent('bench-hop-answer', { detail: reason.message }));
   }
-  function fromRejection(reason) { answer(reason.message); }
-  // The same with one event object for every answer and the origin read once.
-  const answerEvent = new CustomEvent('bench-hop-answer');
-  const origin = location.origin;
+  const sharedAnswer = new CustomEvent('bench-hop-answer');
   function answerLean(reason) {
-    answerEvent.initCustomEvent('bench-hop-answer', false, false, reason.message);
-    document.dispatchEvent(answerEvent);
+    sharedAnswer.initCustomEvent('bench-hop-answer', false, false, reason.message);
+    document.dispatchEvent(sharedAnswer);
   }
   window.addEventListener('bench-hop-call', (event) => {
     const text = event.detail;
     event.preventDefault();
-    const handler = window.webkit.messageHandlers.benchhop;
-    if (text[0] === 'o') {
-      handler.postMessage('e\n' + origin + '\n' + text).then(answerLean, answerLean);
-      return;
-    }
-    handler.postMessage(text[0] + '\n' + location.origin + '\n' + text).then(answer, fromRejection);
+    const answering = text[0] === 'l' ? answerLean : answer;
+    window.webkit.messageHandlers.benchhop.postMessage(text[0] + '\n' + location.origin + '\n' + text)
+      .then(answering, answering);
   }, true);
 })();
 )js";
@@ -355,6 +342,9 @@ class TimingPlatform final : public tesvine::platform::Platform {
     events.messageWithReply = [forward = std::move(events.messageWithReply)](
                                   std::optional<std::string> text,
                                   tesvine::platform::MessageReplier reply) {
+      if (text && text->find("\"cmd\":\"plugin:bench|pong\"") != std::string::npos) {
+        arrivals.record(kReplyPongKind);
+      }
       if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
         arrivals.record(kReplyPingKind);
         reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
@@ -382,8 +372,8 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
 
   bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
-    if (invocation.command == "ping" || invocation.command == "burst" ||
-        invocation.command == "sink") {
+    if (invocation.command == "ping" || invocation.command == "pong" ||
+        invocation.command == "burst" || invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "key") {
       invocation.resolver.resolve(CallAnswer::value(core.invokeKey()));
@@ -402,14 +392,13 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
           {"schemeCall", arrivals.rounds(kPingKind, *blocks)},
           {"hostMicros", hostTimes.summary()},
           {"replyMicros", replyTimes.summary()},
+          {"floorReplyMicros", floorReplyTimes.summary()},
           {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
           {"floor", arrivals.rounds("floor", *blocks)},
           {"floorError", arrivals.rounds("floorError", *blocks)},
           {"hopError", arrivals.rounds("hopError", *blocks)},
-          {"hopValue", arrivals.rounds("hopValue", *blocks)},
-          {"hopNull", arrivals.rounds("hopNull", *blocks)},
           {"hopLean", arrivals.rounds("hopLean", *blocks)},
-          {"hopMain", arrivals.rounds("hopMain", *blocks)},
+          {"handCall", arrivals.rounds(kReplyPongKind, *blocks)},
           {"floorValue", arrivals.rounds("floorValue", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
       };
@@ -429,7 +418,7 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "burst", "key", "bytes", "sink", "done"}) {
+  for (const char* command : {"ping", "pong", "burst", "key", "bytes", "sink", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};

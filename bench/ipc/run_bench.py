@@ -7,6 +7,11 @@ shared machine's changing load falls on all of them alike:
   reply), the same call posted to the "ipc" scheme by hand, a bare fetch to a scheme answered
   at once, and a bare script message answered by a direct reply (the floor of this engine):
   median and 99th percentile of sequential round trips, timed in the host;
+- what takes the trivial call apart: the floor answered with a short text as the reply's
+  error message (as the bridge answers) and as its value; the bridge's two event hops through
+  a script world of its own around a script message, with fresh events and with one event
+  object reused; the call's text handed to the bridge world by hand, without the page's
+  invoke; the host's own share of a trivial call and the engine's sending of its reply;
 - 10,000 calls in flight at once, of the bridge, of bare fetches and of bare script messages:
   median and 99th percentile of their round trips as the page sees them, and calls per second;
 - uploads (page to host) and answers (host to page) of 64 KiB, 1 MiB and 4 MiB through the
@@ -14,6 +19,9 @@ shared machine's changing load falls on all of them alike:
   direct reply to a script message (a reply carries no ArrayBuffer or typed array whole).
 
     bench/ipc/run_bench.py <build dir> [calls] [rounds] [MiB per size, 0: round trips only]
+
+BENCH_ONLY=<indices into the page's list of round-trip kinds, comma-separated> runs only
+those kinds, for profiling one of them (perf record -p on the shell or its web process).
 
 Build first, as a release build:
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESVINE_BUILD_TESTS=OFF
@@ -62,13 +70,11 @@ def main():
              ("schemeCall", "trivial call posted to \"ipc\" by hand"),
              ("bareFetch", "bare fetch, scheme answered at once"),
              ("floor", "bare script message, direct reply"),
-             ("floorError", "bare script message, short error text"),
-             ("hopError", "own world by events, error text"),
-             ("hopValue", "own world by events, text value"),
-             ("hopNull", "own world by events, null value"),
-             ("hopLean", "own world, events reused, error text"),
-             ("hopMain", "page-world events, null value"),
-             ("floorValue", "bare script message, short text value")]
+             ("floorError", "  the same, short text as error message"),
+             ("floorValue", "  the same, short text as reply value"),
+             ("hopError", "own world by events (fresh events)"),
+             ("hopLean", "own world by events (events reused)"),
+             ("handCall", "call text handed to the bridge world")]
     for key, name in kinds:
         for index, run in enumerate(host.get(key) or []):
             print(f"  {name:<38} round {index + 1}: median {run['median']:7.3f} ms   "
@@ -81,6 +87,10 @@ def main():
         spent = host["replyMicros"]
         print(f"  of which the engine's sending of the reply: median {spent['median']:.1f} us, "
               f"p99 {spent['p99']:.1f} us")
+    if host.get("floorReplyMicros"):
+        spent = host["floorReplyMicros"]
+        print(f"  the same sending for the bare message's error text: median {spent['median']:.1f} us, "
+              f"p99 {spent['p99']:.1f} us")
     if host["preflights"]:
         print("  (the trivial calls were preceded by preflight requests)")
 
@@ -90,7 +100,7 @@ def main():
 
     print("Ratios within each round (bridge / counterpart), and their median:")
     for other, name in (("bareFetch", "bare fetch"), ("floor", "script message"),
-                        ("hopError", "own world hops")):
+                        ("hopLean", "own world hops")):
         if not host.get(other):
             continue
         for field in ("median", "p99"):
