@@ -327,6 +327,9 @@
   // an event of its own.
   let callEvent = null
   let callEventBusy = false
+  // The engine holds a detail given to initCustomEvent only weakly, so the text the shared
+  // event carries is kept here as long as the event holds it.
+  let callEventDetail = null
   // A text longer than this is not left behind in the shared event after its call.
   const keptDetailLimit = 1 << 16
 
@@ -349,6 +352,7 @@
       return true
     }
     if (callEvent === null) callEvent = new CustomEventType(replyEvents.call)
+    callEventDetail = text
     initCustomEvent(callEvent, replyEvents.call, false, true, text)
     callEventBusy = true
     let untaken
@@ -356,7 +360,10 @@
       untaken = dispatchEvent(pageDocument, callEvent)
     } finally {
       callEventBusy = false
-      if (text.length > keptDetailLimit) initCustomEvent(callEvent, replyEvents.call, false, true, null)
+      if (text.length > keptDetailLimit) {
+        initCustomEvent(callEvent, replyEvents.call, false, true, null)
+        callEventDetail = null
+      }
     }
     if (untaken) {
       replyTransport = false
