@@ -15,8 +15,7 @@ void rejectUnanswered(WebKitScriptMessageReply* reply) {
 
 }  // namespace
 
-// The reply alone is kept: an error message needs no script context, and holding the
-// message's context past the handler would make the answer the one to tear it down.
+// The reply alone is kept: an answer given as an error message needs no script context.
 PendingMessageReply::PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply)
     : loop_(loop), reply_(webkit_script_message_reply_ref(reply)) {}
 
