@@ -1,6 +1,8 @@
 // The shell as the bridge bench runs it: the built-in application loading the bench page
 // (from TESVINE_E2E_WEB_CONTENT_BASE), with a command group granted to it:
-//   plugin:bench|ping             answers null at once (as does plugin:bench|burst)
+//   plugin:bench|ping             answers null at once (as do plugin:bench|burst, and
+//                                 plugin:bench|pong, whose text the page hands to the
+//                                 bridge world itself, without its invoke)
 //   plugin:bench|key              answers the invoke key, for calls the page makes by hand
 //   plugin:bench|bytes {size}     answers size raw bytes
 //   plugin:bench|sink <bytes>     takes a raw body, answers null
@@ -10,8 +12,16 @@
 //   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
 //                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
 //   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
-//                                 for a number N a text of N characters (a text: null,
-//                                 without counting the message as a round trip)
+//                                 for a number N a text of N characters; for the text "error"
+//                                 a short text as the reply's error message, as the bridge
+//                                 answers, and for "value" the same text as the reply's
+//                                 value (any other text: null, not counted as a round trip)
+//   script message "benchhop"     in a world of its own that the page reaches by events, as
+//                                 the bridge's world: the page hands it a text in a
+//                                 cancelable event, it posts "<kind>\n<origin>\n<text>",
+//                                 and the host's short answer comes back as the reply's error
+//                                 message and goes to the page as an event (kind "e": fresh
+//                                 events, "l": one event object for every call and answer)
 //
 // The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
 // sequential, so the time between two requests of the same kind is one round trip as the
@@ -102,6 +112,8 @@ Arrivals arrivals;
 // "ipc" scheme by hand.
 constexpr const char* kReplyPingKind = "reply plugin:bench|ping";
 constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
+// The trivial call's text handed to the bridge world by hand, without the page's invoke.
+constexpr const char* kReplyPongKind = "reply plugin:bench|pong";
 
 // How long the host itself spends on each trivial call: from the message's arrival to the
 // reply handed to the engine.
@@ -131,6 +143,9 @@ class HostTimes {
 HostTimes hostTimes;
 // Of that, the time the engine takes to send the reply on its way.
 HostTimes replyTimes;
+// The same for the bare script message answered with a short error text, where no bridge
+// code runs around it.
+HostTimes floorReplyTimes;
 
 // The engine on its own: a scheme handler that answers from memory and reads bodies into one
 // reused buffer, and a script message answered by a direct reply.
@@ -177,10 +192,33 @@ void onRequest(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
+// A short text as the bridge answers a trivial call.
+constexpr const char* kShortAnswer = "o1 null";
+
 gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer) {
   JSCContext* context = jsc_value_get_context(value);
   JSCValue* answer = nullptr;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    const bool error = std::strcmp(text, "error") == 0;
+    const bool string = std::strcmp(text, "value") == 0;
+    g_free(text);
+    if (error) {
+      arrivals.record("floorError");
+      const auto replying = Clock::now();
+      webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+      floorReplyTimes.record(Clock::now() - replying);
+      return TRUE;
+    }
+    if (string) {
+      arrivals.record("floorValue");
+      answer = jsc_value_new_string(context, kShortAnswer);
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+      return TRUE;
+    }
+  }
   if (jsc_value_is_number(value)) {
     const auto size = std::min<std::size_t>(static_cast<std::size_t>(jsc_value_to_double(value)),
                                             answerBytes.size());
@@ -198,6 +236,38 @@ gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   g_object_unref(answer);
   return TRUE;
 }
+
+gboolean onHop(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+               gpointer) {
+  char* text = jsc_value_to_string(value);
+  arrivals.record(text[0] == 'l' ? "hopLean" : "hopError");
+  g_free(text);
+  webkit_script_message_reply_return_error_message(reply, kShortAnswer);
+  return TRUE;
+}
+
+// The bridge world's part of a call, without the bridge: take the page's text, post it with
+// the origin, hand the answer back; with a fresh event per answer, or ("l") one event for all.
+constexpr const char* kHopWorld = "benchhop";
+constexpr const char* kHopScript = R"js(
+(function () {
+  function answer(reason) {
+    document.dispatchEvent(new CustomEvent('bench-hop-answer', { detail: reason.message }));
+  }
+  const sharedAnswer = new CustomEvent('bench-hop-answer');
+  function answerLean(reason) {
+    sharedAnswer.initCustomEvent('bench-hop-answer', false, false, reason.message);
+    document.dispatchEvent(sharedAnswer);
+  }
+  window.addEventListener('bench-hop-call', (event) => {
+    const text = event.detail;
+    event.preventDefault();
+    const answering = text[0] === 'l' ? answerLean : answer;
+    window.webkit.messageHandlers.benchhop.postMessage(text[0] + '\n' + location.origin + '\n' + text)
+      .then(answering, answering);
+  }, true);
+})();
+)js";
 
 void attach(tesvine::platform::NativeWebView& view) {
   auto* gtkView = dynamic_cast<tesvine::platform::gtk::GtkNativeWebView*>(&view);
@@ -217,6 +287,15 @@ void attach(tesvine::platform::NativeWebView& view) {
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchfloor",
                                                                          nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::benchhop", G_CALLBACK(onHop),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchhop",
+                                                                         kHopWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kHopScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kHopWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace raw
@@ -263,6 +342,9 @@ class TimingPlatform final : public tesvine::platform::Platform {
     events.messageWithReply = [forward = std::move(events.messageWithReply)](
                                   std::optional<std::string> text,
                                   tesvine::platform::MessageReplier reply) {
+      if (text && text->find("\"cmd\":\"plugin:bench|pong\"") != std::string::npos) {
+        arrivals.record(kReplyPongKind);
+      }
       if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
         arrivals.record(kReplyPingKind);
         reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
@@ -290,8 +372,8 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
 
   bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
-    if (invocation.command == "ping" || invocation.command == "burst" ||
-        invocation.command == "sink") {
+    if (invocation.command == "ping" || invocation.command == "pong" ||
+        invocation.command == "burst" || invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "key") {
       invocation.resolver.resolve(CallAnswer::value(core.invokeKey()));
@@ -310,8 +392,14 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
           {"schemeCall", arrivals.rounds(kPingKind, *blocks)},
           {"hostMicros", hostTimes.summary()},
           {"replyMicros", replyTimes.summary()},
+          {"floorReplyMicros", floorReplyTimes.summary()},
           {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
           {"floor", arrivals.rounds("floor", *blocks)},
+          {"floorError", arrivals.rounds("floorError", *blocks)},
+          {"hopError", arrivals.rounds("hopError", *blocks)},
+          {"hopLean", arrivals.rounds("hopLean", *blocks)},
+          {"handCall", arrivals.rounds(kReplyPongKind, *blocks)},
+          {"floorValue", arrivals.rounds("floorValue", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
       };
       std::cout << "figures " << figures.dump() << std::endl;
@@ -330,7 +418,7 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "burst", "key", "bytes", "sink", "done"}) {
+  for (const char* command : {"ping", "pong", "burst", "key", "bytes", "sink", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};

@@ -62,9 +62,10 @@ Result<FallbackMessage> parseCall(std::string_view text, bool withKey) {
   auto error = requiredMember<std::uint32_t>(object, "error");
   if (!error) return Error{error.error()};
   message.error = *error;
-  auto payload = requiredMember<nlohmann::json>(object, "payload");
-  if (!payload) return Error{payload.error()};
-  message.payload = std::move(payload).value();
+  // Moved, not copied: a payload can be most of the text.
+  const auto payload = parsed->find("payload");
+  if (payload == parsed->end()) return Error{"missing field `payload`"};
+  message.payload = std::move(*payload);
   if (auto options = readOptions(member(object, "options"), message); !options) {
     return Error{options.error()};
   }

@@ -20,6 +20,9 @@ const worldSource = `(function (dom, window) {
   }
   class CustomEvent extends Event {
     get detail() { return dom.detailOf(this) }
+    initCustomEvent(type, bubbles, cancelable, detail) {
+      dom.reinitEvent(this, type, cancelable, detail)
+    }
   }
   class UserMessageHandler {
     postMessage(message) { return dom.post(this, message) }
@@ -70,8 +73,32 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
     events.set(event, record)
   }
 
+  // As the engine does: an event on its way keeps what it has.
+  function reinitEvent(event, type, cancelable, detail) {
+    if (events.get(event)?.dispatching) return
+    events.set(event, {
+      type: String(type),
+      detail: detail === undefined ? null : detail,
+      cancelable: Boolean(cancelable),
+      canceled: false
+    })
+  }
+
+  // Dispatching an event that is already on its way throws, as in the engine.
+  function dispatching(record, run) {
+    if (record.dispatching) throw new Error('InvalidStateError: the event is being dispatched')
+    record.dispatching = true
+    try {
+      run()
+    } finally {
+      record.dispatching = false
+    }
+    return !record.canceled
+  }
+
   const common = {
     initEvent,
+    reinitEvent,
     viewEvent: (event, record) => events.set(event, record),
     typeOf: (event) => events.get(event)?.type,
     detailOf: (event) => events.get(event)?.detail ?? null,
@@ -97,23 +124,24 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
       if (!record || target !== main.document) throw new TypeError('not an event at the document')
       // Capture at the window comes first, and the bridge world's listener is there before
       // any page script runs.
-      for (const entry of isolatedListeners.slice()) {
-        if (entry.type !== record.type) continue
-        try {
-          entry.listener(isolated.makeEvent(crossing(record)))
-        } catch (error) {
-          listenerErrors.push(error)
+      return dispatching(record, () => {
+        for (const entry of isolatedListeners.slice()) {
+          if (entry.type !== record.type) continue
+          try {
+            entry.listener(isolated.makeEvent(crossing(record)))
+          } catch (error) {
+            listenerErrors.push(error)
+          }
         }
-      }
-      for (const entry of documentListeners.slice()) {
-        if (entry.type !== record.type) continue
-        try {
-          entry.listener(event)
-        } catch (error) {
-          listenerErrors.push(error)
+        for (const entry of documentListeners.slice()) {
+          if (entry.type !== record.type) continue
+          try {
+            entry.listener(event)
+          } catch (error) {
+            listenerErrors.push(error)
+          }
         }
-      }
-      return !record.canceled
+      })
     },
     post() {
       throw new TypeError('the main world has no message handler')
@@ -135,15 +163,16 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
     dispatch(target, event) {
       const record = events.get(event)
       if (!record || target !== isolated.document) throw new TypeError('not an event at the document')
-      for (const entry of documentListeners.slice()) {
-        if (entry.type !== record.type) continue
-        try {
-          entry.listener(main.makeEvent(crossing(record)))
-        } catch (error) {
-          listenerErrors.push(error)
+      return dispatching(record, () => {
+        for (const entry of documentListeners.slice()) {
+          if (entry.type !== record.type) continue
+          try {
+            entry.listener(main.makeEvent(crossing(record)))
+          } catch (error) {
+            listenerErrors.push(error)
+          }
         }
-      }
-      return !record.canceled
+      })
     },
     post(target, message) {
       if (target === handler) {

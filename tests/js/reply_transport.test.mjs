@@ -135,9 +135,29 @@ describe('calls through the reply transport', () => {
     assert.equal(page.replyPosted.length, 0)
   })
 
+  test('calls and answers that follow each other, or a call made while one is handed over, all arrive', async () => {
+    const page = replyPage()
+    // A page listener of the call event calls again while the first call's event is on its way.
+    page.run(`document.addEventListener('tesvine-ipc-call', () => {
+        if (window.nested) return
+        window.nested = true
+        track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', { n: 2 }))
+      })
+      track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', { n: 1 }))
+      track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', { n: 3 }))`)
+    assert.deepEqual([0, 1, 2].map((i) => received(page, i).call.payload), [{ n: 1 }, { n: 2 }, { n: 3 }])
+    for (let i = 0; i < 3; i += 1) {
+      page.replyPosted[i].reject(new page.isolated.window.Error(`o${received(page, i).call.callback} ${i}`))
+    }
+    await settle()
+    assert.deepEqual(JSON.parse(JSON.stringify(page.window.outcomes)), [{ ok: 0 }, { ok: 1 }, { ok: 2 }])
+    assert.deepEqual(page.listenerErrors, [])
+  })
+
   test('a page that replaces the event globals after the scripts ran changes nothing', () => {
     const page = replyPage()
-    page.run(`window.CustomEvent = function () { throw new Error('replaced') }
+    page.run(`CustomEvent.prototype.initCustomEvent = function () { throw new Error('replaced') }
+      window.CustomEvent = function () { throw new Error('replaced') }
       EventTarget.prototype.dispatchEvent = function () { throw new Error('replaced') }
       Object.defineProperty(CustomEvent.prototype, 'detail', { get () { return 'forged' } })
       JSON.stringify = () => '{}'

@@ -117,24 +117,21 @@
 
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      // Both identifiers of the call in one draw.
+      // Both identifiers of the call in one draw. Whichever runs first takes both out of the
+      // table.
       const ids = window.crypto.getRandomValues(new Uint32Array(2))
-      const callback = storeCallback(
-        ids[0],
-        (result) => {
-          resolve(result)
-          unregisterCallback(error)
-        },
-        true
-      )
-      const error = storeCallback(
-        ids[1],
-        (reason) => {
-          reject(reason)
-          unregisterCallback(callback)
-        },
-        true
-      )
+      const callback = ids[0]
+      const error = ids[1]
+      callbacks[callback] = (result) => {
+        delete callbacks[callback]
+        delete callbacks[error]
+        resolve(result)
+      }
+      callbacks[error] = (reason) => {
+        delete callbacks[callback]
+        delete callbacks[error]
+        reject(reason)
+      }
       const message = { cmd, callback, error, payload, options }
       // A queued call must not be overtaken by a later one.
       if (queue.length === 0 && typeof bridge.ipc === 'function') {

@@ -62,9 +62,34 @@
   const postForReply = replyHandler.postMessage.bind(replyHandler)
   const keyLine = invokeKey + '\n'
 
+  // One event object carries every answer, so an answer allocates no event and no init
+  // dictionary; an answer given while it is on its way takes an event of its own.
+  const sharedAnswer = new CustomEvent(answerEvent)
+  let sharedAnswerBusy = false
+  // The engine holds a detail given to initCustomEvent only weakly, so the text the shared
+  // event carries is kept here as long as the event holds it.
+  let sharedAnswerDetail = null
+  // A text longer than this is not left behind in the shared event after its answer.
+  const keptDetailLimit = 1 << 16
+
   function answer(reply) {
     if (typeof reply !== 'string' || reply === '') return
-    document.dispatchEvent(new CustomEvent(answerEvent, { detail: reply }))
+    if (sharedAnswerBusy) {
+      document.dispatchEvent(new CustomEvent(answerEvent, { detail: reply }))
+      return
+    }
+    sharedAnswerDetail = reply
+    sharedAnswer.initCustomEvent(answerEvent, false, false, reply)
+    sharedAnswerBusy = true
+    try {
+      document.dispatchEvent(sharedAnswer)
+    } finally {
+      sharedAnswerBusy = false
+      if (reply.length > keptDetailLimit) {
+        sharedAnswer.initCustomEvent(answerEvent, false, false, null)
+        sharedAnswerDetail = null
+      }
+    }
   }
 
   // The host's reply text comes as the rejection's message, which the engine passes on

@@ -67,6 +67,7 @@
   const toNumber = Number
   const indexOf = callBound(String.prototype.indexOf)
   const CustomEventType = CustomEvent
+  const initCustomEvent = callBound(CustomEvent.prototype.initCustomEvent)
   const eventDetail = getterOf(CustomEvent.prototype, 'detail')
   const dispatchEvent = callBound(EventTarget.prototype.dispatchEvent)
   const addEventListener = callBound(EventTarget.prototype.addEventListener)
@@ -321,14 +322,50 @@
     )
   }
 
+  // One event object carries every call, so a call allocates no event and no init
+  // dictionary. A call made while that event is on its way (by a page listener of it) takes
+  // an event of its own.
+  let callEvent = null
+  let callEventBusy = false
+  // The engine holds a detail given to initCustomEvent only weakly, so the text the shared
+  // event carries is kept here as long as the event holds it.
+  let callEventDetail = null
+  // A text longer than this is not left behind in the shared event after its call.
+  const keptDetailLimit = 1 << 16
+
+  function newCallEvent(text) {
+    const init = createObject(null)
+    init.detail = text
+    init.cancelable = true
+    return new CustomEventType(replyEvents.call, init)
+  }
+
   // Whether the bridge world took the call; it answers through onReply.
   function sendWithReply(message) {
     const text = callText(message)
     if (text.length > replyTextLimit) return false
-    const init = createObject(null)
-    init.detail = text
-    init.cancelable = true
-    if (dispatchEvent(pageDocument, new CustomEventType(replyEvents.call, init))) {
+    if (callEventBusy) {
+      if (dispatchEvent(pageDocument, newCallEvent(text))) {
+        replyTransport = false
+        return false
+      }
+      return true
+    }
+    if (callEvent === null) callEvent = new CustomEventType(replyEvents.call)
+    callEventDetail = text
+    initCustomEvent(callEvent, replyEvents.call, false, true, text)
+    callEventBusy = true
+    let untaken
+    try {
+      untaken = dispatchEvent(pageDocument, callEvent)
+    } finally {
+      callEventBusy = false
+      if (text.length > keptDetailLimit) {
+        initCustomEvent(callEvent, replyEvents.call, false, true, null)
+        callEventDetail = null
+      }
+    }
+    if (untaken) {
       replyTransport = false
       return false
     }

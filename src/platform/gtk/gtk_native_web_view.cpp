@@ -286,8 +286,11 @@ gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValu
                                               WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   // Every message is answered: one nobody takes is refused by the replier as it goes.
-  MessageReplier replier = makeMessageReplier(self->loop_, reply, jsc_value_get_context(value));
+  MessageReplier replier = makeMessageReplier(self->loop_, reply);
   if (!self->view_ || !self->events_.messageWithReply || !jsc_value_is_string(value)) return TRUE;
+  if (JSCContext* context = jsc_value_get_context(value); context != self->replyContext_.get()) {
+    self->replyContext_ = GObjectRef<JSCContext>::retain(context);
+  }
   GOwned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
   if (!bytes) return TRUE;
   gsize length = 0;

@@ -67,6 +67,10 @@ class GtkNativeWebView final : public NativeWebView {
   std::unique_ptr<FileDropGuard> dropGuard_;
   std::unique_ptr<ZoomLock> zoomLock_;
   std::size_t maxIncomingBytes_ = 0;
+  // The script context of the last message with a reply. The engine hands every message in
+  // the same shared context; holding it keeps its wrapper alive from one message to the next
+  // instead of making and dropping one per message.
+  GObjectRef<JSCContext> replyContext_;
 };
 
 }  // namespace tesvine::platform::gtk

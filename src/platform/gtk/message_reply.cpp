@@ -15,11 +15,9 @@ void rejectUnanswered(WebKitScriptMessageReply* reply) {
 
 }  // namespace
 
-PendingMessageReply::PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply,
-                                         JSCContext* context)
-    : loop_(loop),
-      reply_(webkit_script_message_reply_ref(reply)),
-      context_(GObjectRef<JSCContext>::retain(context)) {}
+// The reply alone is kept: an answer given as an error message needs no script context.
+PendingMessageReply::PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply)
+    : loop_(loop), reply_(webkit_script_message_reply_ref(reply)) {}
 
 PendingMessageReply::~PendingMessageReply() {
   if (!reply_) return;
@@ -30,11 +28,7 @@ PendingMessageReply::~PendingMessageReply() {
   // Engine objects are dropped on the main thread only. When the loop has ended the process
   // is on its way out and the reply is left alone.
   WebKitScriptMessageReply* reply = reply_;
-  JSCContext* context = context_.release();
-  const bool posted = loop_.post([reply, context] {
-    rejectUnanswered(reply);
-    g_object_unref(context);
-  });
+  const bool posted = loop_.post([reply] { rejectUnanswered(reply); });
   (void)posted;
 }
 
@@ -47,13 +41,10 @@ void PendingMessageReply::answer(const std::string& text) {
   // which costs more than the rest of a small call's host side together.
   webkit_script_message_reply_return_error_message(reply, text.c_str());
   webkit_script_message_reply_unref(reply);
-  // The replier may go on another thread; the engine's objects go here.
-  context_ = {};
 }
 
-MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply,
-                                  JSCContext* context) {
-  auto pending = std::make_shared<PendingMessageReply>(loop, reply, context);
+MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingMessageReply>(loop, reply);
   return [pending, &loop](std::string text) {
     if (loop.isMainThread()) {
       pending->answer(text);

@@ -3,7 +3,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/gtk/glib_ownership.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/native_web_view.h"
 
@@ -14,7 +13,7 @@ namespace tesvine::platform::gtk {
 // empty text when it goes, so the page is never kept waiting by a dropped reply.
 class PendingMessageReply {
  public:
-  PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply, JSCContext* context);
+  PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply);
   ~PendingMessageReply();
   PendingMessageReply(const PendingMessageReply&) = delete;
   PendingMessageReply& operator=(const PendingMessageReply&) = delete;
@@ -25,11 +24,9 @@ class PendingMessageReply {
  private:
   GtkEventLoop& loop_;
   WebKitScriptMessageReply* reply_;  // one reference, null once answered
-  GObjectRef<JSCContext> context_;
 };
 
 // Answers on the main thread, posting there when called from another thread.
-MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply,
-                                  JSCContext* context);
+MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply);
 
 }  // namespace tesvine::platform::gtk
