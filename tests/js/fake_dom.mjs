@@ -111,6 +111,19 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
   // The record another world's listener sees: the detail by value, cancelling the original.
   const crossing = (record) => ({ ...record, detail: crossWorld(record.detail), source: record })
 
+  // Each listener of the record's type hears the event as its own world sees it; a listener
+  // that throws keeps neither the others nor the dispatcher from going on.
+  function deliver(listeners, record, eventFor) {
+    for (const entry of listeners.slice()) {
+      if (entry.type !== record.type) continue
+      try {
+        entry.listener(eventFor())
+      } catch (error) {
+        listenerErrors.push(error)
+      }
+    }
+  }
+
   const mainCapability = {
     ...common,
     listen(target, type, listener) {
@@ -125,22 +138,8 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
       // Capture at the window comes first, and the bridge world's listener is there before
       // any page script runs.
       return dispatching(record, () => {
-        for (const entry of isolatedListeners.slice()) {
-          if (entry.type !== record.type) continue
-          try {
-            entry.listener(isolated.makeEvent(crossing(record)))
-          } catch (error) {
-            listenerErrors.push(error)
-          }
-        }
-        for (const entry of documentListeners.slice()) {
-          if (entry.type !== record.type) continue
-          try {
-            entry.listener(event)
-          } catch (error) {
-            listenerErrors.push(error)
-          }
-        }
+        deliver(isolatedListeners, record, () => isolated.makeEvent(crossing(record)))
+        deliver(documentListeners, record, () => event)
       })
     },
     post() {
@@ -163,16 +162,9 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
     dispatch(target, event) {
       const record = events.get(event)
       if (!record || target !== isolated.document) throw new TypeError('not an event at the document')
-      return dispatching(record, () => {
-        for (const entry of documentListeners.slice()) {
-          if (entry.type !== record.type) continue
-          try {
-            entry.listener(main.makeEvent(crossing(record)))
-          } catch (error) {
-            listenerErrors.push(error)
-          }
-        }
-      })
+      return dispatching(record, () =>
+        deliver(documentListeners, record, () => main.makeEvent(crossing(record)))
+      )
     },
     post(target, message) {
       if (target === handler) {
