@@ -344,20 +344,22 @@
   function sendWithReply(message) {
     const text = callText(message)
     if (text.length > replyTextLimit) return false
-    if (callEventBusy) {
-      if (dispatchEvent(pageDocument, newCallEvent(text))) {
-        replyTransport = false
-        return false
-      }
-      return true
+    if (dispatchCall(text)) {
+      replyTransport = false
+      return false
     }
+    return true
+  }
+
+  // Dispatches the call event; true when no bridge world took it.
+  function dispatchCall(text) {
+    if (callEventBusy) return dispatchEvent(pageDocument, newCallEvent(text))
     if (callEvent === null) callEvent = new CustomEventType(replyEvents.call)
     callEventDetail = text
     initCustomEvent(callEvent, replyEvents.call, false, true, text)
     callEventBusy = true
-    let untaken
     try {
-      untaken = dispatchEvent(pageDocument, callEvent)
+      return dispatchEvent(pageDocument, callEvent)
     } finally {
       callEventBusy = false
       if (text.length > keptDetailLimit) {
@@ -365,11 +367,6 @@
         callEventDetail = null
       }
     }
-    if (untaken) {
-      replyTransport = false
-      return false
-    }
-    return true
   }
 
   // Byte answers too large for a reply wait on the host under a channel data id; the
