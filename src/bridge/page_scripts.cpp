@@ -23,10 +23,11 @@ std::string renderBootstrapScript() {
 std::string renderMessageSenderScript(const BridgeScriptOptions& options) {
   // Where the bridge world adds the key, the page world's text goes without it.
   const bool relayed = options.osName == "linux";
-  const std::string replyEvents =
-      relayed
-          ? parsedValue({{"call", std::string(kCallEvent)}, {"answer", std::string(kAnswerEvent)}})
-          : "null";
+  const std::string replyEvents = relayed
+                                      ? parsedValue({{"call", std::string(kCallEvent)},
+                                                     {"answer", std::string(kAnswerEvent)},
+                                                     {"direct", std::string(kDirectCallFunction)}})
+                                      : "null";
   return renderTemplate(
       scriptText(embedded::script_message_sender),
       {{"__RENDER_invoke_key__", parsedValue(options.invokeKey)},

@@ -31,6 +31,10 @@ inline constexpr std::string_view kMessageHandler = "ipc";
 // The handler in the same world whose messages carry calls that the host answers with a
 // reply: the fast way for a call on this engine, with no script evaluated for its answer.
 inline constexpr std::string_view kReplyHandler = "ipcReply";
+// Where the engine carries calls straight from the page world to the host: the name under
+// which the top document's page world finds the sending function at document start. The
+// message sender takes it and removes it before any page script runs.
+inline constexpr std::string_view kDirectCallFunction = "__TESVINE_DIRECT_CALL__";
 
 // The page world's message primitive `window.ipc` for such a backend: hands each text to the
 // bridge world. Inject it into the top frame before every other script.

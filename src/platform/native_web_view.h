@@ -27,6 +27,13 @@ struct MessageRelay {
   // A second handler in the same world whose messages the host answers with a reply text
   // (WebViewEvents::messageWithReply); empty for none.
   std::string replyHandler;
+  // For an engine that can carry calls straight from the page world to the host (a module
+  // in its web process, which reads the sending document's origin itself): the name under
+  // which the top document's page world finds the sending function, and the invoke key the
+  // module signs calls with. Their answers arrive as messageWithReply, like the reply
+  // handler's. Empty for none; calls then go through the reply handler.
+  std::string directCall;
+  std::string invokeKey;
 };
 
 // Answers one message posted to the relay's reply handler with a text. At most once, from

@@ -58,6 +58,8 @@ platform::MessageRelay assembleMessageRelay(AppCore& core, const StartScriptRequ
       .pageScript = bridge::renderMessageRelayScript(),
       .worldScript = bridge::renderIsolatedRelayScript(options),
       .replyHandler = std::string(bridge::kReplyHandler),
+      .directCall = std::string(bridge::kDirectCallFunction),
+      .invokeKey = core.invokeKey(),
   };
 }
 

@@ -423,6 +423,23 @@ class Shell:
         return text if SANITIZER_REPORT.search(text) else None
 
 
+def shell_without_web_process_module():
+    """The e2e shell run from a folder with no web-process module beside it (a hard link, so
+    the shell sees that folder as its own): calls then take the bridge world's events."""
+    shell = os.environ.get("TESVINE_E2E_SHELL")
+    if not shell:
+        raise unittest.SkipTest("TESVINE_E2E_SHELL is not set")
+    folder = os.path.join(os.path.dirname(shell), "without-web-process-module")
+    os.makedirs(folder, exist_ok=True)
+    linked = os.path.join(folder, os.path.basename(shell))
+    if not (os.path.exists(linked) and os.path.samefile(linked, shell)):
+        # Test files run side by side: each makes its link under a name of its own first.
+        fresh = f"{linked}.{os.getpid()}"
+        os.link(shell, fresh)
+        os.replace(fresh, linked)
+    return linked
+
+
 class ShellTestCase(unittest.TestCase):
     """One display and one page server per test class; one shell per test."""
 

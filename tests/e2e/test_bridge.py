@@ -55,6 +55,7 @@ class BridgeTest(harness.ShellTestCase):
         self.assertEqual(frame["messageHandler"], "absent")
         self.assertEqual(frame["relay"], "SecurityError")
         self.assertEqual(frame["replyHandler"], "absent")
+        self.assertEqual(frame["directCall"], "undefined")
         self.assertFalse(frame["callTaken"])
         self.assertEqual(frame["parentCall"], "SecurityError")
         shell.wait_line("note after-frame")
@@ -72,13 +73,25 @@ class BridgeTest(harness.ShellTestCase):
         self.assertNotIn(keys["wrong"], shell.stderr)
 
     def test_calls_take_the_reply_transport_with_the_scheme_s_answers(self):
-        self.start_shell("bridge/reply")
-        results = json.loads(self.server.wait_report("reply"))
+        # With the web-process module beside the shell, calls go straight to the host and the
+        # page world sees no event of them; without it they take the bridge world's events.
+        # The answers are the same either way.
+        all_calls = ["plugin:test|echo", "plugin:window|set_title", "plugin:test|fail",
+                     "plugin:test|bytes", "plugin:test|bytes"]
+        runs = [("module", None, [], 0),
+                ("events", harness.shell_without_web_process_module(), all_calls, 5)]
+        for index, (name, executable, handed_over, replies) in enumerate(runs):
+            with self.subTest(name):
+                shell = self.start_shell("bridge/reply", executable=executable)
+                results = json.loads(self.server.wait_report("reply", index=index))
+                shell.stop()
+                self.assertEqual(results["directFunction"], "undefined")
+                self.assertEqual(results["handedOver"], handed_over)
+                self.assertEqual(results["replies"], replies)
+                self.check_reply_answers(results)
+
+    def check_reply_answers(self, results):
         self.assertNotIn("error", results)
-        self.assertEqual(results["handedOver"], [
-            "plugin:test|echo", "plugin:window|set_title", "plugin:test|fail",
-            "plugin:test|bytes", "plugin:test|bytes"])
-        self.assertEqual(results["replies"], 5)
         self.assertEqual(results["echo"], {"ok": True, "value": {"text": "hé", "n": 1}})
         self.assertEqual(json.loads(results["schemeEcho"]), {"text": "hé", "n": 1})
         refusal = "Command plugin:window|set_title not allowed by ACL"

@@ -13,8 +13,8 @@ HOST_FACTS = {"TESVINE_E2E_HOST_FACTS": "1"}
 
 class HostilePageTest(harness.ShellTestCase):
 
-    def start_with_facts(self, page):
-        shell = self.start_shell(page, env=HOST_FACTS)
+    def start_with_facts(self, page, executable=None):
+        shell = self.start_shell(page, env=HOST_FACTS, executable=executable)
         key = shell.wait_line("invoke-key ")[len("invoke-key "):]
         granted = json.loads(shell.wait_line("granted ")[len("granted "):])
         self.assertEqual(len(key), 20)
@@ -24,7 +24,15 @@ class HostilePageTest(harness.ShellTestCase):
         return [line[len("note "):] for line in shell.lines if line.startswith("note ")]
 
     def test_replaced_builtins_and_members_never_reach_the_key(self):
-        _, key, _ = self.start_with_facts("hostile/hooks")
+        # With the web-process module, calls pass through no event the page could hear; the
+        # shell without it sends them through the bridge world's events, which the page hears.
+        runs = [("module", None), ("events", harness.shell_without_web_process_module())]
+        for index, (name, executable) in enumerate(runs):
+            with self.subTest(name):
+                self.check_hooks(index, executable, calls_heard=name == "events")
+
+    def check_hooks(self, index, executable, calls_heard):
+        shell, key, _ = self.start_with_facts("hostile/hooks", executable)
 
         def answers(tag, bytes_answer, fetched_bytes):
             return {
@@ -37,7 +45,7 @@ class HostilePageTest(harness.ShellTestCase):
                 "channel": [[0, 10], [1, 20000], [2, 5], [3, fetched_bytes]],
             }
 
-        hooked = json.loads(self.server.wait_report("hooks"))
+        hooked = json.loads(self.server.wait_report("hooks", index=index))
         over_the_scheme = answers("early", {"arrayBuffer": True, "length": 2048}, 3000)
         self.assertEqual(hooked["early"], over_the_scheme)
         self.assertEqual(hooked["late"], {**over_the_scheme,
@@ -46,7 +54,7 @@ class HostilePageTest(harness.ShellTestCase):
         self.assertEqual({name: result for name, result in hooked["tamper"].items()
                           if not result["unchanged"]}, {})
         self.assertGreater(len(hooked["tamper"]), 40)
-        texts = self.server.wait_report("hooks-texts")
+        texts = self.server.wait_report("hooks-texts", index=index)
         # The hooks saw the calls go by (calls travel as script messages, but the URL of a
         # channel fetch is still built with a global) ...
         self.assertIn("plugin%3A__TESVINE_CHANNEL__%7Cfetch", texts)
@@ -54,15 +62,19 @@ class HostilePageTest(harness.ShellTestCase):
         # ... and never the key.
         self.assertNotIn(key, texts)
 
-        # Calls kept off the scheme: the page hears every text it hands over, and the answers
-        # still come back.
-        posted = json.loads(self.server.wait_report("hooks-posted"))
+        # Calls kept off the scheme: the page hears every text it hands to the bridge world
+        # (and none that goes straight to the host), and the answers still come back.
+        posted = json.loads(self.server.wait_report("hooks-posted", index=index))
         # Bytes answered by a script come as an array; a fetched array is JSON text of it.
         self.assertEqual(posted["posted"], answers("posted", {"arrayBuffer": False}, 10681))
-        posted_texts = self.server.wait_report("hooks-posted-texts")
-        self.assertIn('"cmd":"plugin:test|echo"', posted_texts)
+        posted_texts = self.server.wait_report("hooks-posted-texts", index=index)
+        if calls_heard:
+            self.assertIn('"cmd":"plugin:test|echo"', posted_texts)
+        else:
+            self.assertNotIn('"cmd":"plugin:test|echo"', posted_texts)
         self.assertNotIn(key, posted_texts)
         self.assertEqual(self.server.reports("page-error"), [])
+        shell.stop()
 
     def test_a_remote_page_is_refused_every_grant(self):
         shell, _, granted = self.start_with_facts("hostile/remote")

@@ -3,7 +3,7 @@
 import vm from 'node:vm'
 
 import { createDom } from './fake_dom.mjs'
-import { renderRelayScripts, renderScripts } from './render.mjs'
+import { directCall as directCallName, renderRelayScripts, renderScripts } from './render.mjs'
 
 function fakeResponse({ status, contentType, body = '', failRead = false }) {
   const headers = new Map()
@@ -19,8 +19,10 @@ function fakeResponse({ status, contentType, body = '', failRead = false }) {
 }
 
 // Options: those of renderScripts, plus `withIpc` (default true), `withReply` (the bridge
-// world also has the handler answered by a reply; default false) and `beforeBundle`, code
-// run in the page between the message sender and the bundle.
+// world also has the handler answered by a reply; default false), `directCall` (the function
+// the engine's web-process module gives the top document, found by the message sender; none
+// by default) and `beforeBundle`, code run in the page between the message sender and the
+// bundle.
 //
 // `withIpc` gives the page the message primitive `window.ipc` of its operating system: on
 // Linux the relay to the bridge's own script world (a second realm whose message handler
@@ -87,6 +89,7 @@ export function createPage(options = {}) {
     window.ipc = Object.freeze({ postMessage: (text) => posted.push(text) })
   }
 
+  if (options.directCall) window[directCallName] = options.directCall
   const scripts = renderScripts(options)
   scripts.forEach((text, index) => {
     if (index === 3 && beforeBundle) run(beforeBundle)

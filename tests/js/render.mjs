@@ -29,7 +29,8 @@ export function renderScripts({
     render('message_sender', {
       invoke_key: parsed(invokeKey),
       key_in_posted_text: osName === 'linux' ? 'false' : 'true',
-      reply_events: osName === 'linux' ? parsed({ call: callEvent, answer: answerEvent }) : 'null',
+      reply_events:
+        osName === 'linux' ? parsed({ call: callEvent, answer: answerEvent, direct: directCall }) : 'null',
       channel_fetch_command: parsed('plugin:__TESVINE_CHANNEL__|fetch'),
       max_posted_bytes: parsed(maxPostedBytes)
     }),
@@ -56,6 +57,7 @@ export function renderScripts({
 export const relayEvent = 'tesvine-ipc-relay'
 export const callEvent = 'tesvine-ipc-call'
 export const answerEvent = 'tesvine-ipc-answer'
+export const directCall = '__TESVINE_DIRECT_CALL__'
 
 // Where the message handler lives only in the bridge's own script world (Linux): the main
 // world's message primitive, and the script of that world.

@@ -166,3 +166,64 @@ describe('calls through the reply transport', () => {
     assert.deepEqual(received(page).call.payload, { value: 1 })
   })
 })
+
+// The engine's web-process module gives the top document a function that sends a call's text
+// straight to the host; `directCalls` records what it was handed.
+function directPage(answer = true) {
+  const directCalls = []
+  const page = replyPage({
+    directCall(text, onReply) {
+      directCalls.push({ text, onReply, args: arguments.length })
+      return answer
+    }
+  })
+  return { page, directCalls }
+}
+
+describe('calls through the engine\'s direct function', () => {
+  test('the function leaves the page world, and calls go through it alone, without key or events', async () => {
+    const { page, directCalls } = directPage()
+    assert.equal(page.run(`typeof window.__TESVINE_DIRECT_CALL__`), 'undefined')
+    assert.equal(page.run(`Object.getOwnPropertyNames(window).includes('__TESVINE_DIRECT_CALL__')`), false)
+    const seen = []
+    page.addDocumentListener('tesvine-ipc-call', (event) => seen.push(event.detail))
+    // Hooks the page sets afterwards are not in the way.
+    page.run(`Function.prototype.call = Function.prototype.apply = () => { throw new Error('hooked') }
+      JSON.stringify = () => '{}'
+      track(__TESVINE_INTERNALS__.invoke('plugin:test|echo', { value: [1, 'two'] }))
+      track(__TESVINE_INTERNALS__.invoke('plugin:test|fail', {}))`)
+    assert.deepEqual([seen.length, page.replyPosted.length, page.requests.length], [0, 0, 0])
+    assert.equal(directCalls.length, 2)
+    assert.equal(directCalls[0].args, 2)
+    const [callback, error] = Object.keys(page.bridge.callbacks).map(Number)
+    assert.deepEqual(JSON.parse(directCalls[0].text), {
+      cmd: 'plugin:test|echo', callback, error, payload: { value: [1, 'two'] }, options: null
+    })
+    assert.ok(!directCalls[0].text.includes(key))
+    const second = JSON.parse(directCalls[1].text)
+    directCalls[1].onReply(`e${second.error} "on purpose"`)
+    directCalls[0].onReply(`o${callback} {"a":[1,2]}`)
+    await settle()
+    assert.deepEqual(JSON.parse(JSON.stringify(page.window.outcomes)),
+      [{ error: 'on purpose' }, { ok: { a: [1, 2] } }])
+    assert.deepEqual(page.listenerErrors, [])
+  })
+
+  test('a call the function did not send takes the bridge world\'s events', () => {
+    const { page, directCalls } = directPage(false)
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:test|echo', { value: 1 })`)
+    assert.equal(directCalls.length, 1)
+    assert.equal(page.replyPosted.length, 1)
+    assert.deepEqual(received(page).call.payload, { value: 1 })
+  })
+
+  test('byte payloads, channel fetches and texts over the reply limit take the scheme', () => {
+    const { page, directCalls } = directPage()
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', new Uint8Array([1, 2]))
+      __TESVINE_INTERNALS__.invoke('plugin:__TESVINE_CHANNEL__|fetch', null,
+        { headers: { 'Tesvine-Channel-Id': '3' } })
+      __TESVINE_INTERNALS__.invoke('plugin:test|echo', { text: 'x'.repeat(1 << 20) })`)
+    assert.equal(directCalls.length, 0)
+    assert.equal(page.requests.length, 3)
+  })
+})

@@ -33,6 +33,8 @@ def png_size(data):
 def expected_files():
     files = {
         "/usr/bin/tesvine": 0o755,
+        # Where the shell looks for its web-process module, relative to its own folder.
+        "/usr/lib/tesvine/web-process/tesvine-web-process.so": 0o644,
         f"/usr/share/applications/{APP_ID}.desktop": 0o644,
         f"/usr/share/metainfo/{APP_ID}.metainfo.xml": 0o644,
         "/usr/share/doc/tesvine/copyright": 0o644,

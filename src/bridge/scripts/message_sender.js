@@ -21,7 +21,8 @@
   // False where `window.ipc` hands its text to a world that adds the key itself.
   const keyInPostedText = __RENDER_key_in_posted_text__
   // Where the bridge world takes calls with a reply: the events that hand a call over and
-  // bring its reply back. Null elsewhere.
+  // bring its reply back, and the name of the function that the engine may give the top
+  // document for sending calls straight to the host. Null elsewhere.
   const replyEvents = __RENDER_reply_events__
   const channelFetchCommand = __RENDER_channel_fetch_command__
   // The host drops a posted text over this many UTF-8 bytes unread, so it could not answer
@@ -303,6 +304,19 @@
   // Cleared for the rest of the document once no bridge world took a call.
   let replyTransport = replyEvents !== null
 
+  // The engine's function that sends a call's text straight to the host, which adds the key
+  // and reads the document's origin itself, and hands the reply's text to the function given
+  // with it. Taken out of the page's sight here, before any page script runs. Where there is
+  // none (a child frame, an engine without it), calls go through the bridge world's events.
+  const directCall = takeDirectCall()
+
+  function takeDirectCall() {
+    if (replyEvents === null || !getOwnPropertyDescriptor(window, replyEvents.direct)) return null
+    const found = window[replyEvents.direct]
+    delete window[replyEvents.direct]
+    return typeof found === 'function' ? found : null
+  }
+
   // The JSON text of the page's part of a call; the bridge world adds key and origin.
   function callText(message) {
     const payload = toJsonText(message.payload)
@@ -340,10 +354,12 @@
     return new CustomEventType(replyEvents.call, init)
   }
 
-  // Whether the bridge world took the call; it answers through onReply.
+  // Whether the call was taken, by the engine's function or by the bridge world; its reply
+  // comes to answerReply.
   function sendWithReply(message) {
     const text = callText(message)
     if (text.length > replyTextLimit) return false
+    if (directCall !== null && directCall(text, answerReply) === true) return true
     if (dispatchCall(text)) {
       replyTransport = false
       return false
@@ -385,9 +401,12 @@
     postMessage(message)
   }
 
-  // One reply: its first character says what it holds (see the host's reply_message.h).
   function onReply(event) {
-    const reply = eventDetail(event)
+    answerReply(eventDetail(event))
+  }
+
+  // One reply: its first character says what it holds (see the host's reply_message.h).
+  function answerReply(reply) {
     if (typeof reply !== 'string') return
     const tag = reply[0]
     if (tag === 'x') {

@@ -79,6 +79,9 @@ struct Create : SignalOf<WebKitWebView, GtkWidget*, WebKitNavigationAction*> {
 struct Close : SignalOf<WebKitWebView, void> {
   static constexpr const char* kName = "close";
 };
+struct UserMessageReceived : SignalOf<WebKitWebView, gboolean, WebKitUserMessage*> {
+  static constexpr const char* kName = "user-message-received";
+};
 struct LoadChanged : SignalOf<WebKitWebView, void, WebKitLoadEvent> {
   static constexpr const char* kName = "load-changed";
 };

@@ -1,10 +1,14 @@
 #include "platform/gtk/gtk_native_web_view.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/message_reply.h"
 #include "platform/gtk/scheme_exchange.h"
+#include "platform/gtk/user_message_reply.h"
+#include "platform/gtk/web_process_module.h"
 
 namespace tesvine::platform::gtk {
 namespace {
@@ -72,6 +76,10 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
           web.get());
       webkit_user_content_manager_register_script_message_handler_with_reply(
           web->content_.get(), relay->replyHandler.c_str(), relay->world.c_str());
+    }
+    if (!relay->replyHandler.empty() && !relay->directCall.empty()) {
+      web->directCalls_ =
+          enableDirectCalls(web->context_.get(), relay->directCall, relay->invokeKey);
     }
     addScript(web->content_.get(), relay->worldScript, true, relay->world.c_str());
     addScript(web->content_.get(), relay->pageScript, true);
@@ -150,6 +158,7 @@ void GtkNativeWebView::connectSignals() {
   signals.connect<signal::Create>(view_, &GtkNativeWebView::onCreate, this);
   signals.connect<signal::Close>(view_, &GtkNativeWebView::onClose, this);
   signals.connect<signal::LoadChanged>(view_, &GtkNativeWebView::onLoadChanged, this);
+  signals.connect<signal::UserMessageReceived>(view_, &GtkNativeWebView::onUserMessage, this);
   signals.connect<signal::Destroy>(GTK_WIDGET(view_), &GtkNativeWebView::onViewDestroyed, this);
   contexts_.route(view_, [this](WebKitURISchemeRequest* request) { handleSchemeRequest(request); });
 }
@@ -282,6 +291,16 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
 }
 
+// A text over the size limit is not copied; the endpoint answers that it was too large.
+void GtkNativeWebView::takeCallWithReply(const char* chars, std::size_t length,
+                                         MessageReplier replier) {
+  std::optional<std::string> text;
+  if (maxIncomingBytes_ == 0 || length <= maxIncomingBytes_) {
+    text.emplace(chars ? chars : "", chars ? length : 0);
+  }
+  loop_.guard([&] { events_.messageWithReply(std::move(text), std::move(replier)); });
+}
+
 gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValue* value,
                                               WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
@@ -295,11 +314,29 @@ gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValu
   if (!bytes) return TRUE;
   gsize length = 0;
   const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
-  std::optional<std::string> text;
-  if (self->maxIncomingBytes_ == 0 || length <= self->maxIncomingBytes_) {
-    text.emplace(chars ? chars : "", chars ? length : 0);
+  self->takeCallWithReply(chars, length, std::move(replier));
+  return TRUE;
+}
+
+// Only the web-process module sends user messages; page script cannot reach the channel.
+gboolean GtkNativeWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message,
+                                         gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  const char* name = webkit_user_message_get_name(message);
+  if (!name || std::strcmp(name, direct_call::kCallMessage) != 0) return FALSE;
+  // Every call is answered: one nobody takes gets an empty text as the replier goes.
+  MessageReplier replier = makeUserMessageReplier(self->loop_, message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  // The module runs for every view of the context; a view that has not asked for direct
+  // calls takes none.
+  if (!self->view_ || !self->directCalls_ || !self->events_.messageWithReply || !parameters ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
+    return TRUE;
   }
-  self->loop_.guard([&] { self->events_.messageWithReply(std::move(text), std::move(replier)); });
+  gsize length = 0;
+  const auto* chars =
+      static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, sizeof(char)));
+  self->takeCallWithReply(chars, length, std::move(replier));
   return TRUE;
 }
 

@@ -42,6 +42,7 @@ class GtkNativeWebView final : public NativeWebView {
   void handleSchemeRequest(WebKitURISchemeRequest* request);
   void forgetView();
   void reportCommitted(WebKitWebView* view);
+  void takeCallWithReply(const char* chars, std::size_t length, MessageReplier replier);
   int scale() const;
 
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -52,6 +53,7 @@ class GtkNativeWebView final : public NativeWebView {
   static void onViewDestroyed(GtkWidget* widget, gpointer self);
   static void onMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                         gpointer self);
+  static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static gboolean onMessageWithReply(WebKitUserContentManager* manager, JSCValue* value,
                                      WebKitScriptMessageReply* reply, gpointer self);
 
@@ -67,6 +69,7 @@ class GtkNativeWebView final : public NativeWebView {
   std::unique_ptr<FileDropGuard> dropGuard_;
   std::unique_ptr<ZoomLock> zoomLock_;
   std::size_t maxIncomingBytes_ = 0;
+  bool directCalls_ = false;  // calls sent by the web-process module are taken
   // The script context of the last message with a reply. The engine hands every message in
   // the same shared context; holding it keeps its wrapper alive from one message to the next
   // instead of making and dropping one per message.

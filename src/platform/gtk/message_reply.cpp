@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
+
+#include "platform/gtk/main_thread_replier.h"
 
 namespace tesvine::platform::gtk {
 namespace {
@@ -44,14 +45,7 @@ void PendingMessageReply::answer(const std::string& text) {
 }
 
 MessageReplier makeMessageReplier(GtkEventLoop& loop, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingMessageReply>(loop, reply);
-  return [pending, &loop](std::string text) {
-    if (loop.isMainThread()) {
-      pending->answer(text);
-      return;
-    }
-    (void)loop.post([pending, text = std::move(text)] { pending->answer(text); });
-  };
+  return makeMainThreadReplier<PendingMessageReply>(loop, reply);
 }
 
 }  // namespace tesvine::platform::gtk

@@ -40,6 +40,8 @@ class WebViewTest : public BackendTest {
             "window.addEventListener('backend-relay', (e) => "
             "window.webkit.messageHandlers.ipc.postMessage(e.detail), true)",
         .replyHandler = "",
+        .directCall = "",
+        .invokeKey = "",
     };
     return view;
   }

@@ -1,0 +1,49 @@
+#include "platform/gtk/user_message_reply.h"
+
+#include "platform/gtk/direct_call_wire.h"
+#include "platform/gtk/main_thread_replier.h"
+
+namespace tesvine::platform::gtk {
+namespace {
+
+// A byte string, not a GVariant string: the answer's text is passed on as it is, with no
+// UTF-8 check that could abort on a command's stray byte.
+void sendReply(WebKitUserMessage* message, const std::string& text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  GVariant* parameters = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(direct_call::kReplyMessage, parameters));
+  g_object_unref(message);
+}
+
+}  // namespace
+
+PendingUserMessageReply::PendingUserMessageReply(GtkEventLoop& loop, WebKitUserMessage* message)
+    : loop_(loop), message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+
+PendingUserMessageReply::~PendingUserMessageReply() {
+  if (!message_) return;
+  if (loop_.isMainThread()) {
+    sendReply(message_, {});
+    return;
+  }
+  // Engine objects are dropped on the main thread only. When the loop has ended the process
+  // is on its way out and the message is left alone.
+  WebKitUserMessage* message = message_;
+  const bool posted = loop_.post([message] { sendReply(message, {}); });
+  (void)posted;
+}
+
+void PendingUserMessageReply::answer(const std::string& text) {
+  if (!message_) return;
+  WebKitUserMessage* message = message_;
+  message_ = nullptr;
+  sendReply(message, text);
+}
+
+MessageReplier makeUserMessageReplier(GtkEventLoop& loop, WebKitUserMessage* message) {
+  return makeMainThreadReplier<PendingUserMessageReply>(loop, message);
+}
+
+}  // namespace tesvine::platform::gtk

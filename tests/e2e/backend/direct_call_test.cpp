@@ -1,0 +1,75 @@
+// Calls sent by the web-process module: what reaches the host, and what a page and its frames
+// can see of the module's function.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "web_view_fixture.h"
+
+namespace tesvine::platform::gtk::testing {
+namespace {
+
+constexpr const char* kKey = "direct-call-test-key";
+
+TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) {
+  // Every frame notes whether it was given the function; the top frame keeps it, as the
+  // bridge's sender does, and takes it out of the page's sight.
+  std::vector<StartScript> scripts = {
+      {"window.__given = typeof window.__TEST_DIRECT__", false},
+      {"window.__send = window.__TEST_DIRECT__; delete window.__TEST_DIRECT__", true}};
+  const std::map<std::string, std::string> pages = {{"index.html", R"html(<script>
+        const seen = {given: window.__given, left: typeof window.__TEST_DIRECT__};
+        // A URL changed by the page keeps its origin.
+        history.pushState(null, '', '/elsewhere/page.html?x#y');
+        seen.refused = [window.__send(42, () => {}), window.__send('{}'), window.__send('{}', 1)];
+        function done() {
+          seen.frame = document.querySelector('iframe').contentWindow.__given;
+          window.__send('{"cmd":"first"}', (reply) => {
+            seen.reply = reply;
+            window.__send('{"cmd":"unanswered"}', (reply) => { seen.late = reply; });
+            window.__send('{"cmd":"last"}', () => window.ipc.postMessage(JSON.stringify(seen)));
+          });
+        }
+      </script><iframe src="frame.html" onload="done()"></iframe>)html"},
+                                                    {"frame.html", "<p>frame</p>"}};
+  WebViewDescription description = viewDescription("index.html", scripts);
+  description.messageRelay->replyHandler = "ipcReply";
+  description.messageRelay->directCall = "__TEST_DIRECT__";
+  description.messageRelay->invokeKey = kKey;
+
+  std::vector<std::string> calls;
+  std::string seenText;
+  WebViewEvents events;
+  events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
+    servePages(pages, request, respond);
+  };
+  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
+    ASSERT_TRUE(text);
+    calls.push_back(*text);
+    // The unanswered call's replier goes without answering.
+    if (text->find("unanswered") == std::string::npos) reply("answer to " + *text);
+  };
+  events.messagePosted = [&](std::string text, std::string) {
+    seenText = std::move(text);
+    exitLoop();
+  };
+  ASSERT_EQ(runLoop([&] { open(description, std::move(events)); }), 0);
+
+  const std::string prefix = std::string(kKey) + "\ntvtest://localhost\n";
+  EXPECT_EQ(calls, (std::vector<std::string>{prefix + R"({"cmd":"first"})",
+                                             prefix + R"({"cmd":"unanswered"})",
+                                             prefix + R"({"cmd":"last"})"}));
+  auto seen = nlohmann::json::parse(seenText, nullptr, false);
+  ASSERT_FALSE(seen.is_discarded()) << seenText;
+  EXPECT_EQ(seen["given"], "function");
+  EXPECT_EQ(seen["left"], "undefined");
+  EXPECT_EQ(seen["frame"], "undefined");
+  EXPECT_EQ(seen["refused"], nlohmann::json::parse("[false, false, false]"));
+  EXPECT_EQ(seen["reply"], "answer to " + prefix + R"({"cmd":"first"})");
+  // An empty reply is no answer: the callback never runs.
+  EXPECT_FALSE(seen.contains("late"));
+}
+
+}  // namespace
+}  // namespace tesvine::platform::gtk::testing
