@@ -3,6 +3,9 @@
 //   plugin:bench|ping             answers null at once (as do plugin:bench|burst, and
 //                                 plugin:bench|pong, whose text the page hands to the
 //                                 bridge world itself, without its invoke)
+//   plugin:bench|direct           answers null at once: its text is sent by the page itself
+//                                 through the web-process module's function, which the
+//                                 page world finds as __benchDirect here
 //   plugin:bench|key              answers the invoke key, for calls the page makes by hand
 //   plugin:bench|bytes {size}     answers size raw bytes
 //   plugin:bench|sink <bytes>     takes a raw body, answers null
@@ -114,6 +117,9 @@ constexpr const char* kReplyPingKind = "reply plugin:bench|ping";
 constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
 // The trivial call's text handed to the bridge world by hand, without the page's invoke.
 constexpr const char* kReplyPongKind = "reply plugin:bench|pong";
+// The same text sent through the module's function by hand; and a text that is no call.
+constexpr const char* kDirectKind = "direct plugin:bench|direct";
+constexpr const char* kDirectNoCallKind = "direct, no call";
 
 // How long the host itself spends on each trivial call: from the message's arrival to the
 // reply handed to the engine.
@@ -345,6 +351,10 @@ class TimingPlatform final : public tesvine::platform::Platform {
       if (text && text->find("\"cmd\":\"plugin:bench|pong\"") != std::string::npos) {
         arrivals.record(kReplyPongKind);
       }
+      if (text && text->find("\"cmd\":\"plugin:bench|direct\"") != std::string::npos) {
+        arrivals.record(kDirectKind);
+      }
+      if (text && text->ends_with("\nno call")) arrivals.record(kDirectNoCallKind);
       if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
         arrivals.record(kReplyPingKind);
         reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
@@ -357,7 +367,14 @@ class TimingPlatform final : public tesvine::platform::Platform {
       }
       forward(std::move(text), std::move(reply));
     };
-    auto view = inner_->createWebView(window, description, std::move(events));
+    // The page world keeps a hold of the module's function before the bridge takes it away.
+    tesvine::platform::WebViewDescription held = description;
+    if (held.messageRelay && !held.messageRelay->directCall.empty()) {
+      held.messageRelay->pageScript =
+          "Object.defineProperty(window, '__benchDirect', {value: window['" +
+          held.messageRelay->directCall + "']});" + held.messageRelay->pageScript;
+    }
+    auto view = inner_->createWebView(window, held, std::move(events));
     if (view) raw::attach(**view);
     return view;
   }
@@ -373,6 +390,7 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
   bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
     if (invocation.command == "ping" || invocation.command == "pong" ||
+        invocation.command == "direct" ||
         invocation.command == "burst" || invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "key") {
@@ -399,6 +417,8 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
           {"hopError", arrivals.rounds("hopError", *blocks)},
           {"hopLean", arrivals.rounds("hopLean", *blocks)},
           {"handCall", arrivals.rounds(kReplyPongKind, *blocks)},
+          {"directCall", arrivals.rounds(kDirectKind, *blocks)},
+          {"directNoCall", arrivals.rounds(kDirectNoCallKind, *blocks)},
           {"floorValue", arrivals.rounds("floorValue", *blocks)},
           {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
       };
@@ -418,7 +438,7 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "pong", "burst", "key", "bytes", "sink", "done"}) {
+  for (const char* command : {"ping", "pong", "direct", "burst", "key", "bytes", "sink", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};

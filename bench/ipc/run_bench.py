@@ -45,6 +45,8 @@ def main():
     mib = int(sys.argv[4]) if len(sys.argv) > 4 else 40
     # For profiling one kind of round trip on its own (an index into the page's list).
     only = os.environ.get("BENCH_ONLY")
+    # Transfer sizes in KiB, comma-separated, for profiling one size on its own.
+    sizes = os.environ.get("BENCH_SIZES")
     shell_path = build if build.endswith("shell") else os.path.join(
         build, "bench", "ipc", "tesvine_bench_ipc_shell")
     display = harness.XDisplay(window_manager=False)
@@ -52,7 +54,8 @@ def main():
     shell = None
     try:
         base = server.url(f"?calls={calls}&rounds={rounds}&byteMiB={mib}"
-                          + (f"&only={only}" if only else ""))
+                          + (f"&only={only}" if only else "")
+                          + (f"&sizes={sizes}" if sizes else ""))
         shell = harness.Shell(display, base, executable=shell_path)
         page = json.loads(server.wait_report("figures", timeout=3600))
         if "error" in page:
@@ -74,7 +77,9 @@ def main():
              ("floorValue", "  the same, short text as reply value"),
              ("hopError", "own world by events (fresh events)"),
              ("hopLean", "own world by events (events reused)"),
-             ("handCall", "call text handed to the bridge world")]
+             ("handCall", "call text handed to the bridge world"),
+             ("directCall", "call text sent by the module's function"),
+             ("directNoCall", "  the same, a text that is no call")]
     for key, name in kinds:
         for index, run in enumerate(host.get(key) or []):
             print(f"  {name:<38} round {index + 1}: median {run['median']:7.3f} ms   "
