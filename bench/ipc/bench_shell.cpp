@@ -390,8 +390,8 @@ class BenchGroup final : public tesvine::bridge::CommandGroup {
   bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
     if (invocation.command == "ping" || invocation.command == "pong" ||
-        invocation.command == "direct" ||
-        invocation.command == "burst" || invocation.command == "sink") {
+        invocation.command == "direct" || invocation.command == "burst" ||
+        invocation.command == "sink") {
       invocation.resolver.resolve(CallAnswer::json("null"));
     } else if (invocation.command == "key") {
       invocation.resolver.resolve(CallAnswer::value(core.invokeKey()));
