@@ -15,6 +15,10 @@
 namespace tesvine::bridge {
 namespace {
 
+// The largest byte answer that travels beside a reply's text. The page receives it as a text
+// of one character per byte first, so this bounds what one answer holds in the web process.
+constexpr std::size_t kBesideBytesLimit = 16 * 1024 * 1024;
+
 // Where the answer of one call goes: the reply to the message that carried it, which only
 // the sending document receives.
 struct ReplyAnswer {
@@ -29,11 +33,17 @@ struct ReplyAnswer {
       reply(answer.ok ? resultReply(callback, *json) : errorReply(error, *json));
       return;
     }
-    // A reply carries no bytes: small ones go as their values, larger ones are parked for
-    // the page to fetch over the scheme, which carries them unchanged.
+    // Small bytes go as their values. Larger ones travel beside the text where the transport
+    // carries bytes; beyond that size, and on other transports, they are parked for the page
+    // to fetch over the scheme, which carries them unchanged.
     auto& bytes = std::get<bridge::Bytes>(answer.body);
     if (bytes.size() < kDirectBytesLimit) {
       reply(bytesReply(callback, bytesAsJsonArray(bytes)));
+      return;
+    }
+    if (reply.withBytes && bytes.size() <= kBesideBytesLimit) {
+      const std::size_t size = bytes.size();
+      reply.withBytes(besideBytesReply(callback, error, size), std::move(bytes));
       return;
     }
     const std::shared_ptr<AppCore> app = core.lock();

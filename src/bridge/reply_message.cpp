@@ -47,6 +47,10 @@ std::string parkedBytesReply(std::uint32_t callback, std::uint32_t error, std::u
   return tagged('b', callback, std::to_string(error) + " " + std::to_string(dataId));
 }
 
+std::string besideBytesReply(std::uint32_t callback, std::uint32_t error, std::size_t size) {
+  return tagged('r', callback, std::to_string(error) + " " + std::to_string(size));
+}
+
 std::string notACallReply(std::string_view why) {
   return "x" + std::string(why);
 }

@@ -13,6 +13,9 @@
 //   a<callback> <JSON array>     a result of raw bytes, as their values
 //   b<callback> <error> <data>   a result of raw bytes parked under that channel data id,
 //                                which the page fetches over the "ipc" scheme
+//   r<callback> <error> <size>   a result of raw bytes that travel beside the text, where the
+//                                transport carries bytes (the engine's direct-call function);
+//                                the page checks their size
 //   x<text>                      the text was no call: why, for the page's console
 
 #include <cstdint>
@@ -35,6 +38,7 @@ std::string resultReply(std::uint32_t callback, std::string_view json);
 std::string errorReply(std::uint32_t error, std::string_view json);
 std::string bytesReply(std::uint32_t callback, std::string_view jsonArray);
 std::string parkedBytesReply(std::uint32_t callback, std::uint32_t error, std::uint32_t dataId);
+std::string besideBytesReply(std::uint32_t callback, std::uint32_t error, std::size_t size);
 std::string notACallReply(std::string_view why);
 
 }  // namespace tesvine::bridge

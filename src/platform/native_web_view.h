@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -36,9 +39,24 @@ struct MessageRelay {
   std::string invokeKey;
 };
 
-// Answers one message posted to the relay's reply handler with a text. At most once, from
-// the main thread; a message left unanswered settles when the replier goes.
-using MessageReplier = std::function<void(std::string text)>;
+// Answers one message posted to the relay's reply handler, or sent by the engine's direct-call
+// function, with a text. At most once, from the main thread; a message left unanswered
+// settles when the replier goes.
+struct MessageReplier {
+  MessageReplier() = default;
+  // From any function of the answer's text (not from another replier, which is copied whole).
+  template <typename Answer>
+  requires(!std::is_same_v<std::remove_cvref_t<Answer>, MessageReplier> &&
+           std::is_invocable_v<Answer&, std::string>) MessageReplier(Answer answer)
+      : text(std::move(answer)) {}
+
+  void operator()(std::string answer) const { text(std::move(answer)); }
+
+  std::function<void(std::string text)> text;
+  // Where the transport carries raw bytes (the direct-call function): answers with a text and
+  // the bytes beside it, instead of `text`. Null elsewhere.
+  std::function<void(std::string text, std::vector<std::uint8_t> bytes)> withBytes;
+};
 
 struct WebViewSettings {
   std::optional<std::string> userAgent;

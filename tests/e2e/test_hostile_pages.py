@@ -66,7 +66,10 @@ class HostilePageTest(harness.ShellTestCase):
         # (and none that goes straight to the host), and the answers still come back.
         posted = json.loads(self.server.wait_report("hooks-posted", index=index))
         # Bytes answered by a script come as an array; a fetched array is JSON text of it.
-        self.assertEqual(posted["posted"], answers("posted", {"arrayBuffer": False}, 10681))
+        # Through the module, bytes come beside the reply and need no fetch.
+        posted_bytes = ({"arrayBuffer": False} if calls_heard
+                        else {"arrayBuffer": True, "length": 2048})
+        self.assertEqual(posted["posted"], answers("posted", posted_bytes, 10681))
         posted_texts = self.server.wait_report("hooks-posted-texts", index=index)
         if calls_heard:
             self.assertIn('"cmd":"plugin:test|echo"', posted_texts)

@@ -55,6 +55,13 @@ export function createPage(options = {}) {
       return array
     }
   }
+  // Throws for a text that is not base64, as a browser's does.
+  window.atob = (text) => {
+    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(text) || text.length % 4 !== 0) {
+      throw new Error('The string did not match the expected pattern.')
+    }
+    return Buffer.from(text, 'base64').toString('latin1')
+  }
   window.setInterval = (callback, delay) => {
     timers.push({ callback, delay, due: now + delay, active: true })
     return timers.length

@@ -227,3 +227,22 @@ describe('calls through the engine\'s direct function', () => {
     assert.equal(page.requests.length, 3)
   })
 })
+
+describe('raw bytes beside the direct function\'s reply', () => {
+  test('an answer of raw bytes in base64 becomes a buffer of them, if they are as many as announced', async () => {
+    const { page, directCalls } = directPage()
+    page.run(`for (let i = 0; i < 3; i += 1) track(__TESVINE_INTERNALS__.invoke('plugin:test|bytes', { size: 4 }))`)
+    const ids = directCalls.map(({ text }) => JSON.parse(text))
+    const base64 = 'AH+A/w=='
+    directCalls[0].onReply(`r${ids[0].callback} ${ids[0].error} 4`, base64)
+    directCalls[1].onReply(`r${ids[1].callback} ${ids[1].error} 5`, base64)
+    directCalls[2].onReply(`r${ids[2].callback} ${ids[2].error} 4`, 'not base64!')
+    await settle()
+    const outcomes = page.window.outcomes
+    assert.equal(outcomes.length, 3)
+    assert.equal(page.run(`outcomes[0].ok instanceof ArrayBuffer`), true)
+    assert.deepEqual([...new Uint8Array(outcomes[0].ok)], [0, 127, 128, 255])
+    assert.deepEqual([outcomes[1].error, outcomes[2].error],
+      ['the bytes of the answer did not arrive whole', 'the bytes of the answer did not arrive whole'])
+  })
+})

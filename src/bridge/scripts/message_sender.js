@@ -73,6 +73,10 @@
   const dispatchEvent = callBound(EventTarget.prototype.dispatchEvent)
   const addEventListener = callBound(EventTarget.prototype.addEventListener)
   const bufferOf = getterOf(typedArrayPrototype, 'buffer')
+  const fromBase64 =
+    typeof Uint8Array.fromBase64 === 'function'
+      ? bindTo(Uint8Array.fromBase64, Uint8Array)
+      : fromBase64ByHand(typeof atob === 'function' ? atob : null)
   const pageDocument = document
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
@@ -96,6 +100,17 @@
 
   // Set for the rest of the document once the call endpoint failed.
   let useMessageEndpoint = false
+
+  // For an engine without Uint8Array.fromBase64.
+  function fromBase64ByHand(decode) {
+    if (decode === null) return null
+    return (text) => {
+      const binary = decode(text)
+      const bytes = new Uint8ArrayType(binary.length)
+      for (let i = 0; i < binary.length; i += 1) bytes[i] = codeUnitAt(binary, i)
+      return bytes
+    }
+  }
 
   // The getters throw for anything that is not of their own kind.
   function isArrayBuffer(value) {
@@ -385,6 +400,8 @@
     }
   }
 
+  const wholeBytesMissing = 'the bytes of the answer did not arrive whole'
+
   // Byte answers too large for a reply wait on the host under a channel data id; the
   // scheme carries them unchanged.
   function fetchParked(callback, error, dataId) {
@@ -405,8 +422,22 @@
     answerReply(eventDetail(event))
   }
 
+  // The bytes that the engine's function hands over beside a reply, in base64; null when they
+  // are not whole.
+  function bufferOfBase64(text, size) {
+    if (typeof text !== 'string' || fromBase64 === null) return null
+    let bytes
+    try {
+      bytes = fromBase64(text)
+    } catch (error) {
+      return null
+    }
+    return typedArrayLength(bytes) === size ? bufferOf(bytes) : null
+  }
+
   // One reply: its first character says what it holds (see the host's reply_message.h).
-  function answerReply(reply) {
+  // `base64` holds the bytes of an answer that the engine's function hands over beside it.
+  function answerReply(reply, base64) {
     if (typeof reply !== 'string') return
     const tag = reply[0]
     if (tag === 'x') {
@@ -423,6 +454,11 @@
     } else if (tag === 'b') {
       const split = indexOf(rest, ' ')
       fetchParked(id, toNumber(textFrom(rest, 0, split)), textFrom(rest, split + 1))
+    } else if (tag === 'r') {
+      const split = indexOf(rest, ' ')
+      const buffer = bufferOfBase64(base64, toNumber(textFrom(rest, split + 1)))
+      if (buffer !== null) bridge.runCallback(id, buffer)
+      else bridge.runCallback(toNumber(textFrom(rest, 0, split)), wholeBytesMissing)
     }
   }
 

@@ -9,9 +9,11 @@
 
 namespace tesvine::platform::gtk::direct_call {
 
-// The user message carrying one call, and its reply; both hold one byte string.
+// The user message carrying one call, which holds one byte string, and its reply: one byte
+// string (the answer's text), or two (the text, and raw bytes that go to the page beside it).
 inline constexpr const char* kCallMessage = "tesvine-call";
 inline constexpr const char* kReplyMessage = "tesvine-reply";
+inline constexpr const char* kReplyWithBytesType = "(ayay)";
 // The module's start-up data: (function name, invoke key).
 inline constexpr const char* kStartDataType = "(ss)";
 // The module's file name, which the shell looks for beside itself or where it is installed.

@@ -3,6 +3,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/gtk/glib_ownership.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/native_web_view.h"
@@ -21,6 +25,8 @@ class PendingUserMessageReply {
 
   // Main thread only.
   void answer(const std::string& text);
+  // The text, and raw bytes that reach the page beside it. Main thread only.
+  void answerWithBytes(const std::string& text, std::vector<std::uint8_t> bytes);
 
  private:
   GtkEventLoop& loop_;

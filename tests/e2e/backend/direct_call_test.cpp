@@ -27,8 +27,11 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
           seen.frame = document.querySelector('iframe').contentWindow.__given;
           window.__send('{"cmd":"first"}', (reply) => {
             seen.reply = reply;
-            window.__send('{"cmd":"unanswered"}', (reply) => { seen.late = reply; });
-            window.__send('{"cmd":"last"}', () => window.ipc.postMessage(JSON.stringify(seen)));
+            window.__send('{"cmd":"bytes"}', (text, bytes) => {
+              seen.bytes = [text, Array.from(atob(bytes), (c) => c.charCodeAt(0))];
+              window.__send('{"cmd":"unanswered"}', (reply) => { seen.late = reply; });
+              window.__send('{"cmd":"last"}', () => window.ipc.postMessage(JSON.stringify(seen)));
+            });
           });
         }
       </script><iframe src="frame.html" onload="done()"></iframe>)html"},
@@ -47,6 +50,11 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
   events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
     ASSERT_TRUE(text);
     calls.push_back(*text);
+    if (text->find("bytes") != std::string::npos) {
+      ASSERT_TRUE(reply.withBytes);
+      reply.withBytes("bytes beside", {0, 0x7F, 0x80, 0xC3, 0xFF});
+      return;
+    }
     // The unanswered call's replier goes without answering.
     if (text->find("unanswered") == std::string::npos) reply("answer to " + *text);
   };
@@ -57,9 +65,9 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
   ASSERT_EQ(runLoop([&] { open(description, std::move(events)); }), 0);
 
   const std::string prefix = std::string(kKey) + "\ntvtest://localhost\n";
-  EXPECT_EQ(calls, (std::vector<std::string>{prefix + R"({"cmd":"first"})",
-                                             prefix + R"({"cmd":"unanswered"})",
-                                             prefix + R"({"cmd":"last"})"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       prefix + R"({"cmd":"first"})", prefix + R"({"cmd":"bytes"})",
+                       prefix + R"({"cmd":"unanswered"})", prefix + R"({"cmd":"last"})"}));
   auto seen = nlohmann::json::parse(seenText, nullptr, false);
   ASSERT_FALSE(seen.is_discarded()) << seenText;
   EXPECT_EQ(seen["given"], "function");
@@ -67,6 +75,8 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
   EXPECT_EQ(seen["frame"], "undefined");
   EXPECT_EQ(seen["refused"], nlohmann::json::parse("[false, false, false]"));
   EXPECT_EQ(seen["reply"], "answer to " + prefix + R"({"cmd":"first"})");
+  // Raw bytes come beside the text in base64.
+  EXPECT_EQ(seen["bytes"], nlohmann::json::parse(R"(["bytes beside", [0, 127, 128, 195, 255]])"));
   // An empty reply is no answer: the callback never runs.
   EXPECT_FALSE(seen.contains("late"));
 }

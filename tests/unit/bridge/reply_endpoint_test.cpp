@@ -89,6 +89,38 @@ TEST(ReplyEndpoint, LargeByteAnswersWaitForTheSchemeFetchIntact) {
   });
 }
 
+// A transport that carries bytes beside the text: what each answer sent, and how.
+struct BytesReplies {
+  std::vector<std::string> texts;
+  std::vector<std::pair<std::string, Bytes>> withBytes;
+};
+
+TEST(ReplyEndpoint, LargeByteAnswersTravelBesideTheTextWhereTheTransportCarriesBytes) {
+  BridgeApp app;
+  app.run([&] {
+    auto got = std::make_shared<BytesReplies>();
+    platform::MessageReplier replier([got](std::string text) { got->texts.push_back(text); });
+    replier.withBytes = [got](std::string text, Bytes bytes) {
+      got->withBytes.emplace_back(std::move(text), std::move(bytes));
+    };
+    // Small bytes still go as their values, and more than 16 MiB are parked.
+    for (const int size : {3, 3000, 16 * 1024 * 1024 + 1}) {
+      app.platform.postMessageWithReply(
+          "main",
+          callText(app.core->invokeKey(), kLocalOrigin, "plugin:test|bytes", {{"size", size}}),
+          replier);
+    }
+    ASSERT_EQ(got->texts.size(), 2u);
+    EXPECT_EQ(got->texts[0], "a21 [0,1,2]");
+    EXPECT_TRUE(got->texts[1].starts_with("b21 22 ")) << got->texts[1];
+    ASSERT_EQ(got->withBytes.size(), 1u);
+    EXPECT_EQ(got->withBytes[0].first, "r21 22 3000");
+    const Bytes& bytes = got->withBytes[0].second;
+    ASSERT_EQ(bytes.size(), 3000u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i % 251) << i;
+  });
+}
+
 TEST(ReplyEndpoint, TheOriginIsTheOneTheBridgeWorldReports) {
   BridgeApp app;
   app.run([&] {

@@ -3,6 +3,8 @@
 //
 //   <name>(text, onReply) -> true when sent
 //
+// onReply(text) gets the reply's text, and onReply(text, base64) an answer of raw bytes.
+//
 // This replaces the two event hops through the bridge's script world that a call otherwise
 // takes, while keeping what those hops are for: the key is written here, never into the
 // page world, and the origin is read here, from a script world of the module's own where
@@ -14,6 +16,7 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -65,26 +68,56 @@ std::string originOf(WebKitFrame* frame) {
   return origin;
 }
 
+// The text of a byte string, for the page.
+JSCValue* textOf(JSCContext* context, GVariant* byteString) {
+  gsize length = 0;
+  const void* bytes = g_variant_get_fixed_array(byteString, &length, sizeof(char));
+  GBytes* text = g_bytes_new(bytes, length);
+  JSCValue* value = jsc_value_new_string_from_bytes(context, text);
+  g_bytes_unref(text);
+  return value;
+}
+
+// Raw bytes for the page in base64, which the page decodes into a buffer natively. The web
+// process refuses to give out a pointer into script memory, so no buffer can be filled here.
+JSCValue* base64Of(JSCContext* context, GVariant* byteString) {
+  gsize length = 0;
+  const void* bytes = g_variant_get_fixed_array(byteString, &length, 1);
+  char* text = g_base64_encode(static_cast<const guchar*>(bytes), length);
+  JSCValue* value = jsc_value_new_string(context, text);
+  g_free(text);
+  return value;
+}
+
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* callback = static_cast<JSCValue*>(data);
+  JSCContext* context = jsc_value_get_context(callback);
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
   // An empty or missing reply is no answer: the shell gives none when the view went or the
   // key was wrong.
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  JSCValue* answer = nullptr;
+  JSCValue* bytes = nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-    gsize length = 0;
-    const auto* bytes =
-        static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, sizeof(char)));
-    if (length > 0) {
-      GBytes* text = g_bytes_new(bytes, length);
-      JSCValue* answer = jsc_value_new_string_from_bytes(jsc_value_get_context(callback), text);
-      g_bytes_unref(text);
-      JSCValue* returned = jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
-      if (returned) g_object_unref(returned);
-      g_object_unref(answer);
-    }
+    if (g_variant_get_size(parameters) > 0) answer = textOf(context, parameters);
+  } else if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyWithBytesType))) {
+    GVariant* text = g_variant_get_child_value(parameters, 0);
+    GVariant* raw = g_variant_get_child_value(parameters, 1);
+    answer = textOf(context, text);
+    bytes = base64Of(context, raw);
+    g_variant_unref(text);
+    g_variant_unref(raw);
   }
+  if (answer) {
+    JSCValue* returned =
+        bytes ? jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, JSC_TYPE_VALUE, bytes,
+                                        G_TYPE_NONE)
+              : jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
+    if (returned) g_object_unref(returned);
+    g_object_unref(answer);
+  }
+  if (bytes) g_object_unref(bytes);
   if (reply) g_object_unref(reply);
   g_object_unref(callback);
 }
