@@ -15,8 +15,8 @@
 namespace tesvine::bridge {
 namespace {
 
-// The largest byte answer that travels beside a reply's text. The page receives it as a text
-// of one character per byte first, so this bounds what one answer holds in the web process.
+// The largest byte answer that travels beside a reply's text. The web process hands it to the
+// page in base64 first, so this bounds what one answer holds there as text.
 constexpr std::size_t kBesideBytesLimit = 16 * 1024 * 1024;
 
 // Where the answer of one call goes: the reply to the message that carried it, which only

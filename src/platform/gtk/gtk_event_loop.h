@@ -42,6 +42,17 @@ class GtkEventLoop final : public EventLoop {
 #endif
   }
 
+  // Runs `work` at once on the main thread; from another thread, posts it there. A task posted
+  // once the loop has ended is dropped: the process is on its way out.
+  template <typename Work>
+  void runOnMainThread(Work&& work) {
+    if (isMainThread()) {
+      work();
+      return;
+    }
+    (void)post(std::forward<Work>(work));
+  }
+
   // Runs a handler called from the toolkit. An exception must not unwind through C frames:
   // it is kept, the loop ends, and run() rethrows it.
   template <typename Body>

@@ -19,21 +19,13 @@ template <typename Pending, typename Handle>
 MessageReplier makeMainThreadReplier(GtkEventLoop& loop, Handle handle) {
   auto pending = std::make_shared<Pending>(loop, handle);
   MessageReplier replier([pending, &loop](std::string text) {
-    if (loop.isMainThread()) {
-      pending->answer(text);
-      return;
-    }
-    (void)loop.post([pending, text = std::move(text)] { pending->answer(text); });
+    loop.runOnMainThread([pending, text = std::move(text)] { pending->answer(text); });
   });
   if constexpr (requires(std::vector<std::uint8_t> bytes) {
                   pending->answerWithBytes(std::string(), std::move(bytes));
                 }) {
     replier.withBytes = [pending, &loop](std::string text, std::vector<std::uint8_t> bytes) {
-      if (loop.isMainThread()) {
-        pending->answerWithBytes(text, std::move(bytes));
-        return;
-      }
-      (void)loop.post([pending, text = std::move(text), bytes = std::move(bytes)]() mutable {
+      loop.runOnMainThread([pending, text = std::move(text), bytes = std::move(bytes)]() mutable {
         pending->answerWithBytes(text, std::move(bytes));
       });
     };

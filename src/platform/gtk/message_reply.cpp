@@ -20,17 +20,11 @@ void rejectUnanswered(WebKitScriptMessageReply* reply) {
 PendingMessageReply::PendingMessageReply(GtkEventLoop& loop, WebKitScriptMessageReply* reply)
     : loop_(loop), reply_(webkit_script_message_reply_ref(reply)) {}
 
+// Engine objects are dropped on the main thread only.
 PendingMessageReply::~PendingMessageReply() {
   if (!reply_) return;
-  if (loop_.isMainThread()) {
-    rejectUnanswered(reply_);
-    return;
-  }
-  // Engine objects are dropped on the main thread only. When the loop has ended the process
-  // is on its way out and the reply is left alone.
   WebKitScriptMessageReply* reply = reply_;
-  const bool posted = loop_.post([reply] { rejectUnanswered(reply); });
-  (void)posted;
+  loop_.runOnMainThread([reply] { rejectUnanswered(reply); });
 }
 
 void PendingMessageReply::answer(const std::string& text) {

@@ -138,11 +138,7 @@ void PendingSchemeRequest::answer(HttpResponse response) {
 HttpResponder makeResponder(GtkEventLoop& loop, WebKitURISchemeRequest* request) {
   auto pending = std::make_shared<PendingSchemeRequest>(loop, request);
   return [pending, &loop](HttpResponse response) {
-    if (loop.isMainThread()) {
-      pending->answer(std::move(response));
-      return;
-    }
-    (void)loop.post([pending, response = std::move(response)]() mutable {
+    loop.runOnMainThread([pending, response = std::move(response)]() mutable {
       pending->answer(std::move(response));
     });
   };

@@ -38,17 +38,11 @@ void sendReply(WebKitUserMessage* message, const std::string& text) {
 PendingUserMessageReply::PendingUserMessageReply(GtkEventLoop& loop, WebKitUserMessage* message)
     : loop_(loop), message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
 
+// Engine objects are dropped on the main thread only.
 PendingUserMessageReply::~PendingUserMessageReply() {
   if (!message_) return;
-  if (loop_.isMainThread()) {
-    sendReply(message_, {});
-    return;
-  }
-  // Engine objects are dropped on the main thread only. When the loop has ended the process
-  // is on its way out and the message is left alone.
   WebKitUserMessage* message = message_;
-  const bool posted = loop_.post([message] { sendReply(message, {}); });
-  (void)posted;
+  loop_.runOnMainThread([message] { sendReply(message, std::string()); });
 }
 
 void PendingUserMessageReply::answer(const std::string& text) {

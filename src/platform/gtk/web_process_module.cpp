@@ -1,5 +1,7 @@
 #include "platform/gtk/web_process_module.h"
 
+#include <optional>
+
 #include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/glib_ownership.h"
 
@@ -26,14 +28,9 @@ std::optional<std::string> findModuleFolder() {
 
 }  // namespace
 
-std::optional<std::string> webProcessModuleFolder() {
-  static const std::optional<std::string> folder = findModuleFolder();
-  return folder;
-}
-
 bool enableDirectCalls(WebKitWebContext* context, const std::string& functionName,
                        const std::string& invokeKey) {
-  const std::optional<std::string> folder = webProcessModuleFolder();
+  static const std::optional<std::string> folder = findModuleFolder();
   if (!folder || functionName.empty() || invokeKey.empty()) return false;
   webkit_web_context_set_web_extensions_directory(context, folder->c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(

@@ -4,19 +4,16 @@
 
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 
 namespace tesvine::platform::gtk {
 
-// The folder holding the module: web-process/ beside the executable (a build tree), else
-// lib/tesvine/web-process/ of the prefix the executable is installed under. None when neither
-// holds it; calls then take the bridge world's events.
-std::optional<std::string> webProcessModuleFolder();
-
 // Has the context's web processes load the module, which gives the top document's page world
-// the function `functionName` and signs its calls with `invokeKey`. Returns false, changing
-// nothing, when there is no module. Takes effect for web processes started after the call.
+// the function `functionName` and signs its calls with `invokeKey`. The module is looked for
+// once, in web-process/ beside the executable (a build tree), else in lib/tesvine/web-process/
+// of the prefix the executable is installed under. Returns false, changing nothing, when
+// neither holds it; calls then take the bridge world's events. Takes effect for web processes
+// started after the call.
 bool enableDirectCalls(WebKitWebContext* context, const std::string& functionName,
                        const std::string& invokeKey);
 
