@@ -81,5 +81,47 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
   EXPECT_FALSE(seen.contains("late"));
 }
 
+// Each document's function speaks for that document's origin, also where the top frame moves
+// on to another origin.
+TEST_F(WebViewTest, DirectCallsOfANewDocumentCarryItsOrigin) {
+  std::vector<StartScript> scripts = {
+      {"window.__send = window.__TEST_DIRECT__; delete window.__TEST_DIRECT__", true}};
+  const std::map<std::string, std::string> pages = {
+      {"tvtest://localhost/index.html", R"html(<script>
+        window.__send('{"cmd":"first"}', () => { location.href = 'tvtest://second/next.html'; });
+      </script>)html"},
+      {"tvtest://second/next.html", R"html(<script>
+        window.__send('{"cmd":"second"}', () => window.ipc.postMessage('done'));
+      </script>)html"}};
+  WebViewDescription description = viewDescription("index.html", scripts);
+  description.messageRelay->replyHandler = "ipcReply";
+  description.messageRelay->directCall = "__TEST_DIRECT__";
+  description.messageRelay->invokeKey = kKey;
+
+  std::vector<std::string> calls;
+  WebViewEvents events;
+  events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
+    auto page = pages.find(request.url);
+    if (page == pages.end()) {
+      HttpResponse missing;
+      missing.status = 404;
+      respond(std::move(missing));
+      return;
+    }
+    respond(htmlResponse(page->second));
+  };
+  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
+    ASSERT_TRUE(text);
+    calls.push_back(*text);
+    reply("ok");
+  };
+  events.messagePosted = [&](std::string, std::string) { exitLoop(); };
+  ASSERT_EQ(runLoop([&] { open(description, std::move(events)); }), 0);
+
+  const std::string key(kKey);
+  EXPECT_EQ(calls, (std::vector<std::string>{key + "\ntvtest://localhost\n{\"cmd\":\"first\"}",
+                                             key + "\ntvtest://second\n{\"cmd\":\"second\"}"}));
+}
+
 }  // namespace
 }  // namespace tesvine::platform::gtk::testing

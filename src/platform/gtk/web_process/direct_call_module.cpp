@@ -35,17 +35,17 @@ struct ModuleState {
 
 ModuleState* state = nullptr;
 
-// What one page-world function knows: its page by id (the page may go first) and its frame,
-// held weakly for the same reason.
-struct FrameBinding {
+// What one page-world function knows: its page by id (the page may go first) and the origin
+// of the document it was given to. A document keeps its origin for its whole life, so it is
+// read once; and a function kept past its document's end still speaks for that document,
+// never for whatever the frame shows later.
+struct DocumentBinding {
   guint64 pageId = 0;
-  GWeakRef frame;
+  std::string origin;
 };
 
 void freeBinding(gpointer data) {
-  auto* binding = static_cast<FrameBinding*>(data);
-  g_weak_ref_clear(&binding->frame);
-  delete binding;
+  delete static_cast<DocumentBinding*>(data);
 }
 
 // The origin of the document the frame shows now, as a world of our own reads it.
@@ -123,19 +123,14 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 gboolean sendCall(GPtrArray* arguments, gpointer data) {
-  auto* binding = static_cast<FrameBinding*>(data);
+  auto* binding = static_cast<DocumentBinding*>(data);
   if (arguments->len < 2) return FALSE;
   auto* text = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
   auto* callback = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
   if (!jsc_value_is_string(text) || !jsc_value_is_function(callback)) return FALSE;
   WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding->pageId);
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
-  if (!page || !frame) {
-    if (frame) g_object_unref(frame);
-    return FALSE;
-  }
-  const std::string origin = originOf(frame);
-  g_object_unref(frame);
+  if (!page) return FALSE;
+  const std::string& origin = binding->origin;
 
   GBytes* call = jsc_value_to_string_as_bytes(text);
   gsize callLength = 0;
@@ -161,8 +156,8 @@ gboolean sendCall(GPtrArray* arguments, gpointer data) {
 void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context(frame);
-  auto* binding = new FrameBinding{webkit_web_page_get_id(page), {}};
-  g_weak_ref_init(&binding->frame, frame);
+  // The frame shows the new document by now, so its origin is the one to keep.
+  auto* binding = new DocumentBinding{webkit_web_page_get_id(page), originOf(frame)};
   JSCValue* function = jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(sendCall),
                                                        binding, freeBinding, G_TYPE_BOOLEAN);
   // Deletable, so the page's bridge script can take it out of the page's sight before any
