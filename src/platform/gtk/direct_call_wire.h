@@ -7,6 +7,8 @@
 // the document's origin in front of the text, in the wire form of reply calls (see the
 // bridge's reply_message.h), and hands the reply's text to the callback the page passed.
 
+#include <cstddef>
+
 namespace tesvine::platform::gtk::direct_call {
 
 // The user message carrying one call, which holds one byte string, and its reply: one byte
@@ -14,6 +16,15 @@ namespace tesvine::platform::gtk::direct_call {
 inline constexpr const char* kCallMessage = "tesvine-call";
 inline constexpr const char* kReplyMessage = "tesvine-reply";
 inline constexpr const char* kReplyWithBytesType = "(ayay)";
+// Sent by the module for each page it is given, with no parameters; the reply carries one end
+// of a stream socket in its file list, on which the page's calls travel from then on (see
+// direct_call_frames.h). Until it arrives, and should it close, calls go as user messages.
+inline constexpr const char* kSocketMessage = "tesvine-socket";
+// The largest call frame either end accepts on the socket: the message sender sends calls of
+// up to 1 MiB this way, and key and origin come on top.
+inline constexpr std::size_t kMaxSocketCallBytes = 2 * 1024 * 1024;
+// The largest reply frame: byte answers of up to 16 MiB travel beside their text.
+inline constexpr std::size_t kMaxSocketReplyBytes = 32 * 1024 * 1024;
 // The module's start-up data: (function name, invoke key).
 inline constexpr const char* kStartDataType = "(ss)";
 // The module's file name, which the shell looks for beside itself or where it is installed.

@@ -1,5 +1,10 @@
 #include "platform/gtk/gtk_native_web_view.h"
 
+#include <gio/gunixfdlist.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -144,6 +149,7 @@ void GtkNativeWebView::forgetView() {
   zoomLock_.reset();
   contexts_.unroute(view_);
   viewSignals_.disconnect();
+  callSockets_.clear();
   view_ = nullptr;
 }
 
@@ -323,6 +329,10 @@ gboolean GtkNativeWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* mess
                                          gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   const char* name = webkit_user_message_get_name(message);
+  if (name && std::strcmp(name, direct_call::kSocketMessage) == 0) {
+    self->openCallSocket(message);
+    return TRUE;
+  }
   if (!name || std::strcmp(name, direct_call::kCallMessage) != 0) return FALSE;
   // Every call is answered: one nobody takes gets an empty text as the replier goes.
   MessageReplier replier = makeUserMessageReplier(self->loop_, message);
@@ -338,6 +348,47 @@ gboolean GtkNativeWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* mess
       static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, sizeof(char)));
   self->takeCallWithReply(chars, length, std::move(replier));
   return TRUE;
+}
+
+// A view that takes no direct calls gets no socket; the module keeps sending user messages,
+// which are refused as before.
+void GtkNativeWebView::openCallSocket(WebKitUserMessage* request) {
+  if (!view_ || !directCalls_) {
+    webkit_user_message_send_reply(request,
+                                   webkit_user_message_new(direct_call::kSocketMessage, nullptr));
+    return;
+  }
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
+    webkit_user_message_send_reply(request,
+                                   webkit_user_message_new(direct_call::kSocketMessage, nullptr));
+    return;
+  }
+  // Sockets of processes that went are closed by now; a few at once are plenty (a page
+  // moving between processes), and no more are kept whatever a web process asks for.
+  constexpr std::size_t kMostSockets = 4;
+  std::erase_if(callSockets_, [](const auto& socket) { return !socket->isOpen(); });
+  if (callSockets_.size() >= kMostSockets) callSockets_.erase(callSockets_.begin());
+  const std::size_t limit = maxIncomingBytes_ == 0
+                                ? direct_call::kMaxSocketCallBytes
+                                : std::min(maxIncomingBytes_, direct_call::kMaxSocketCallBytes);
+  callSockets_.push_back(DirectCallSocket::open(
+      loop_, ends[0], limit, [this](const char* text, std::size_t length, MessageReplier replier) {
+        if (view_ && events_.messageWithReply) takeCallWithReply(text, length, std::move(replier));
+      }));
+  GUnixFDList* files = g_unix_fd_list_new();
+  const bool handed = g_unix_fd_list_append(files, ends[1], nullptr) >= 0;
+  close(ends[1]);  // the list holds a copy
+  if (!handed) {
+    callSockets_.pop_back();
+    g_object_unref(files);
+    webkit_user_message_send_reply(request,
+                                   webkit_user_message_new(direct_call::kSocketMessage, nullptr));
+    return;
+  }
+  webkit_user_message_send_reply(
+      request, webkit_user_message_new_with_fd_list(direct_call::kSocketMessage, nullptr, files));
+  g_object_unref(files);
 }
 
 }  // namespace tesvine::platform::gtk

@@ -3,7 +3,9 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <vector>
 
+#include "platform/gtk/direct_call_socket.h"
 #include "platform/gtk/file_drop_guard.h"
 #include "platform/gtk/glib_ownership.h"
 #include "platform/gtk/glib_signals.h"
@@ -43,6 +45,7 @@ class GtkNativeWebView final : public NativeWebView {
   void forgetView();
   void reportCommitted(WebKitWebView* view);
   void takeCallWithReply(const char* chars, std::size_t length, MessageReplier replier);
+  void openCallSocket(WebKitUserMessage* request);
   int scale() const;
 
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -70,6 +73,9 @@ class GtkNativeWebView final : public NativeWebView {
   std::unique_ptr<ZoomLock> zoomLock_;
   std::size_t maxIncomingBytes_ = 0;
   bool directCalls_ = false;  // calls sent by the web-process module are taken
+  // The sockets of the module in each web process that showed this view's pages (the engine
+  // may move a page to a new process on navigation).
+  std::vector<std::shared_ptr<DirectCallSocket>> callSockets_;
   // The script context of the last message with a reply. The engine hands every message in
   // the same shared context; holding it keeps its wrapper alive from one message to the next
   // instead of making and dropping one per message.

@@ -19,12 +19,16 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/gtk/direct_call_wire.h"
+#include "platform/gtk/web_process/page_answer.h"
+#include "platform/gtk/web_process/page_sockets.h"
 
 namespace {
 
 using namespace tesvine::platform::gtk::direct_call;
+namespace web_process = tesvine::platform::gtk::web_process;
 
 struct ModuleState {
   std::string functionName;
@@ -68,56 +72,33 @@ std::string originOf(WebKitFrame* frame) {
   return origin;
 }
 
-// The text of a byte string, for the page.
-JSCValue* textOf(JSCContext* context, GVariant* byteString) {
+// The bytes of a byte-string variant.
+std::string_view bytesOf(GVariant* byteString) {
   gsize length = 0;
   const void* bytes = g_variant_get_fixed_array(byteString, &length, sizeof(char));
-  GBytes* text = g_bytes_new(bytes, length);
-  JSCValue* value = jsc_value_new_string_from_bytes(context, text);
-  g_bytes_unref(text);
-  return value;
-}
-
-// Raw bytes for the page in base64, which the page decodes into a buffer natively. The web
-// process refuses to give out a pointer into script memory, so no buffer can be filled here.
-JSCValue* base64Of(JSCContext* context, GVariant* byteString) {
-  gsize length = 0;
-  const void* bytes = g_variant_get_fixed_array(byteString, &length, 1);
-  char* text = g_base64_encode(static_cast<const guchar*>(bytes), length);
-  JSCValue* value = jsc_value_new_string(context, text);
-  g_free(text);
-  return value;
+  return {static_cast<const char*>(bytes), length};
 }
 
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* callback = static_cast<JSCValue*>(data);
-  JSCContext* context = jsc_value_get_context(callback);
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
   // An empty or missing reply is no answer: the shell gives none when the view went or the
   // key was wrong.
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
-  JSCValue* answer = nullptr;
-  JSCValue* bytes = nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-    if (g_variant_get_size(parameters) > 0) answer = textOf(context, parameters);
+    const std::string_view text = bytesOf(parameters);
+    web_process::answerPage(callback, text.data(), text.size(), nullptr, 0);
   } else if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyWithBytesType))) {
     GVariant* text = g_variant_get_child_value(parameters, 0);
     GVariant* raw = g_variant_get_child_value(parameters, 1);
-    answer = textOf(context, text);
-    bytes = base64Of(context, raw);
+    const std::string_view textBytes = bytesOf(text);
+    const std::string_view rawBytes = bytesOf(raw);
+    web_process::answerPage(callback, textBytes.data(), textBytes.size(), rawBytes.data(),
+                            rawBytes.size());
     g_variant_unref(text);
     g_variant_unref(raw);
   }
-  if (answer) {
-    JSCValue* returned =
-        bytes ? jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, JSC_TYPE_VALUE, bytes,
-                                        G_TYPE_NONE)
-              : jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
-    if (returned) g_object_unref(returned);
-    g_object_unref(answer);
-  }
-  if (bytes) g_object_unref(bytes);
   if (reply) g_object_unref(reply);
   g_object_unref(callback);
 }
@@ -130,20 +111,19 @@ gboolean sendCall(GPtrArray* arguments, gpointer data) {
   if (!jsc_value_is_string(text) || !jsc_value_is_function(callback)) return FALSE;
   WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding->pageId);
   if (!page) return FALSE;
-  const std::string& origin = binding->origin;
-
   GBytes* call = jsc_value_to_string_as_bytes(text);
+  // The key and the document's origin go in front of the call's JSON.
+  const std::string head = state->keyLine + binding->origin + '\n';
+  if (web_process::sendOnPageSocket(binding->pageId, head, call, callback)) {
+    g_bytes_unref(call);
+    return TRUE;
+  }
   gsize callLength = 0;
   const void* callBytes = g_bytes_get_data(call, &callLength);
-  const gsize length = state->keyLine.size() + origin.size() + 1 + callLength;
+  const gsize length = head.size() + callLength;
   auto* wire = static_cast<char*>(g_malloc(length));
-  char* at = wire;
-  std::memcpy(at, state->keyLine.data(), state->keyLine.size());
-  at += state->keyLine.size();
-  std::memcpy(at, origin.data(), origin.size());
-  at += origin.size();
-  *at++ = '\n';
-  if (callLength > 0) std::memcpy(at, callBytes, callLength);
+  std::memcpy(wire, head.data(), head.size());
+  if (callLength > 0) std::memcpy(wire + head.size(), callBytes, callLength);
   g_bytes_unref(call);
 
   GVariant* parameters =
@@ -171,6 +151,11 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
   g_object_unref(context);
 }
 
+// Each page asks for its socket as it is made, well before its first document's script runs.
+void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  web_process::requestPageSocket(page);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
@@ -184,4 +169,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
                           webkit_script_world_new_with_name("tesvine-origin"), extension};
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(onWindowObjectCleared), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
 }

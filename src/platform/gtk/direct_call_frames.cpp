@@ -1,0 +1,116 @@
+#include "platform/gtk/direct_call_frames.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tesvine::platform::gtk::direct_call {
+namespace {
+
+void appendNumber(std::string& out, std::uint32_t value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
+}
+
+std::uint32_t numberAt(const std::string& buffer, std::size_t at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, buffer.data() + at, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::string callHeader(std::uint32_t id, std::size_t length) {
+  std::string header;
+  header.reserve(8);
+  appendNumber(header, id);
+  appendNumber(header, static_cast<std::uint32_t>(length));
+  return header;
+}
+
+std::string replyFrame(std::uint32_t id, std::string_view text, std::string_view bytes) {
+  std::string frame;
+  frame.reserve(12 + text.size() + bytes.size());
+  appendNumber(frame, id);
+  appendNumber(frame, static_cast<std::uint32_t>(text.size()));
+  appendNumber(frame, static_cast<std::uint32_t>(bytes.size()));
+  frame.append(text);
+  frame.append(bytes);
+  return frame;
+}
+
+FrameReader::FrameReader(FrameKind kind, std::size_t maxFrameBytes)
+    : kind_(kind), maxFrameBytes_(maxFrameBytes) {}
+
+std::size_t FrameReader::headerSize() const {
+  return kind_ == FrameKind::Call ? 8 : 12;
+}
+
+void FrameReader::feed(const char* data, std::size_t size) {
+  if (broken_) return;
+  // What was handed out goes before the buffer grows, so it never holds more than one frame
+  // and what arrived after it.
+  if (consumed_ > 0) {
+    buffer_.erase(0, consumed_);
+    consumed_ = 0;
+  }
+  buffer_.append(data, size);
+}
+
+std::optional<Frame> FrameReader::next() {
+  if (broken_) return std::nullopt;
+  const std::size_t available = buffer_.size() - consumed_;
+  if (available < headerSize()) return std::nullopt;
+  Frame frame;
+  frame.id = numberAt(buffer_, consumed_);
+  const std::size_t textLength = numberAt(buffer_, consumed_ + 4);
+  const std::size_t bytesLength = kind_ == FrameKind::Reply ? numberAt(buffer_, consumed_ + 8) : 0;
+  if (textLength > maxFrameBytes_ || bytesLength > maxFrameBytes_ - textLength) {
+    broken_ = true;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    consumed_ = 0;
+    return std::nullopt;
+  }
+  if (available - headerSize() < textLength + bytesLength) {
+    buffer_.reserve(consumed_ + headerSize() + textLength + bytesLength);
+    return std::nullopt;
+  }
+  const std::size_t start = consumed_ + headerSize();
+  frame.text.assign(buffer_, start, textLength);
+  frame.bytes.assign(buffer_, start + textLength, bytesLength);
+  consumed_ = start + textLength + bytesLength;
+  if (consumed_ == buffer_.size()) {
+    buffer_.clear();
+    consumed_ = 0;
+  }
+  return frame;
+}
+
+void FrameWriter::push(std::string bytes) {
+  if (pending_.empty()) {
+    pending_ = std::move(bytes);
+    written_ = 0;
+  } else {
+    pending_.append(bytes);
+  }
+}
+
+bool FrameWriter::writeTo(int fd) {
+  while (written_ < pending_.size()) {
+    const ssize_t sent = ::send(fd, pending_.data() + written_, pending_.size() - written_,
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    written_ += static_cast<std::size_t>(sent);
+  }
+  pending_.clear();
+  written_ = 0;
+  return true;
+}
+
+}  // namespace tesvine::platform::gtk::direct_call

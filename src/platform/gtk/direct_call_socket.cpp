@@ -1,0 +1,147 @@
+#include "platform/gtk/direct_call_socket.h"
+
+#include <glib-unix.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/gtk/main_thread_replier.h"
+
+namespace tesvine::platform::gtk {
+namespace {
+
+// The reply to one call on the socket. One left unanswered is answered with an empty text
+// when it goes, which the module takes as no answer, so it lets go of the page's callback.
+class PendingSocketReply {
+ public:
+  struct Target {
+    std::weak_ptr<DirectCallSocket> socket;
+    std::uint32_t id = 0;
+  };
+
+  PendingSocketReply(GtkEventLoop& loop, Target target) : loop_(loop), target_(std::move(target)) {}
+  ~PendingSocketReply() {
+    if (answered_) return;
+    loop_.runOnMainThread([target = target_] {
+      if (auto socket = target.socket.lock()) socket->reply(target.id, std::string(), {});
+    });
+  }
+  PendingSocketReply(const PendingSocketReply&) = delete;
+  PendingSocketReply& operator=(const PendingSocketReply&) = delete;
+
+  void answer(const std::string& text) { answerWithBytes(text, {}); }
+  void answerWithBytes(const std::string& text, std::vector<std::uint8_t> bytes) {
+    if (answered_) return;
+    answered_ = true;
+    if (auto socket = target_.socket.lock()) socket->reply(target_.id, text, bytes);
+  }
+
+ private:
+  GtkEventLoop& loop_;
+  Target target_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<DirectCallSocket> DirectCallSocket::open(GtkEventLoop& loop, int fd,
+                                                         std::size_t maxCallBytes,
+                                                         CallHandler handler) {
+  std::shared_ptr<DirectCallSocket> socket(
+      new DirectCallSocket(loop, fd, maxCallBytes, std::move(handler)));
+  // The source holds the socket weakly: the view that owns it may drop it at any time.
+  auto* weak = new std::weak_ptr<DirectCallSocket>(socket);
+  socket->source_ = g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onReady,
+      weak, [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
+  return socket;
+}
+
+DirectCallSocket::DirectCallSocket(GtkEventLoop& loop, int fd, std::size_t maxCallBytes,
+                                   CallHandler handler)
+    : loop_(loop),
+      fd_(fd),
+      handler_(std::move(handler)),
+      reader_(direct_call::FrameKind::Call, maxCallBytes) {}
+
+DirectCallSocket::~DirectCallSocket() {
+  close();
+}
+
+void DirectCallSocket::close() {
+  if (source_ != 0) {
+    g_source_remove(source_);
+    source_ = 0;
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+gboolean DirectCallSocket::onReady(gint, GIOCondition condition, gpointer data) {
+  // Held for the whole call: a command run from here may drop the view that owns the socket.
+  const std::shared_ptr<DirectCallSocket> self =
+      static_cast<std::weak_ptr<DirectCallSocket>*>(data)->lock();
+  if (!self || !self->isOpen()) return G_SOURCE_REMOVE;
+  if (condition & G_IO_OUT) self->flush();
+  if (self->isOpen() && (condition & (G_IO_IN | G_IO_HUP | G_IO_ERR))) self->readCalls();
+  return G_SOURCE_CONTINUE;
+}
+
+void DirectCallSocket::readCalls() {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (got <= 0) {  // the web process went, or the socket failed
+      close();
+      return;
+    }
+    reader_.feed(chunk, static_cast<std::size_t>(got));
+    // Calls are taken as they arrive, so a long stream is not held whole before the first.
+    while (auto frame = reader_.next()) {
+      auto pending = PendingSocketReply::Target{weak_from_this(), frame->id};
+      loop_.guard([&] {
+        handler_(frame->text.data(), frame->text.size(),
+                 makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
+      });
+      if (!isOpen()) return;
+    }
+    if (reader_.broken()) {
+      close();
+      return;
+    }
+  }
+}
+
+void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
+                             const std::vector<std::uint8_t>& bytes) {
+  loop_.assertMainThread();
+  if (!isOpen()) return;
+  writer_.push(direct_call::replyFrame(
+      id, text, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  flush();
+}
+
+void DirectCallSocket::flush() {
+  if (!writer_.writeTo(fd_)) {
+    close();
+    return;
+  }
+  // What the socket did not take yet goes when it can take more.
+  const bool waiting = !writer_.empty();
+  if (waiting == watchingWrites_) return;
+  watchingWrites_ = waiting;
+  g_source_remove(source_);
+  auto* weak = new std::weak_ptr<DirectCallSocket>(weak_from_this());
+  const auto condition =
+      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | (waiting ? G_IO_OUT : 0));
+  source_ = g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd_, condition, onReady, weak,
+      [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
+}
+
+}  // namespace tesvine::platform::gtk

@@ -1,0 +1,19 @@
+#pragma once
+// The module's ends of the sockets its pages' calls travel on (see direct_call_frames.h). Each
+// page asks the shell for one as it is made; until it arrives, and once it closes, the page's
+// calls go as user messages.
+
+#include <jsc/jsc.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <string>
+
+namespace tesvine::platform::gtk::web_process {
+
+void requestPageSocket(WebKitWebPage* page);
+
+// Sends a call (key, origin and JSON, as one text) on the page's socket; `callback` gets the
+// reply. False when the page has no socket.
+bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, JSCValue* callback);
+
+}  // namespace tesvine::platform::gtk::web_process
