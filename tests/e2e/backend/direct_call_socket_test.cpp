@@ -1,0 +1,250 @@
+// The shell's end of the direct-call socket, against a web-process module played by the test:
+// calls that arrive in pieces, replies with and without bytes, calls left unanswered, large
+// replies that the peer takes slowly, and peers that break the framing or go away.
+
+#include "platform/gtk/direct_call_socket.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend_fixture.h"
+#include "platform/gtk/direct_call_frames.h"
+
+namespace tesvine::platform::gtk::testing {
+namespace {
+
+using direct_call::callHeader;
+using direct_call::Frame;
+using direct_call::FrameKind;
+using direct_call::FrameReader;
+
+class DirectCallSocketTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    newPair();
+  }
+  void TearDown() override { closePeer(); }
+
+  // A fresh pair of ends: the shell's, which the next open() takes, and the peer's.
+  void newPair() {
+    closePeer();
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends), 0);
+    shellEnd_ = ends[0];
+    peer_ = ends[1];
+  }
+  void closePeer() {
+    if (peer_ >= 0) close(peer_);
+    peer_ = -1;
+  }
+
+  GtkEventLoop& loop() { return static_cast<GtkEventLoop&>(platform_->eventLoop()); }
+
+  std::shared_ptr<DirectCallSocket> open(std::size_t maxCallBytes,
+                                         DirectCallSocket::CallHandler handler) {
+    return DirectCallSocket::open(loop(), shellEnd_, maxCallBytes, std::move(handler));
+  }
+
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Sends each piece in a loop turn of its own, so the shell reads them one by one, and ends
+  // the loop a little after the last.
+  void sendInTurns(std::vector<std::string> pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      g_timeout_add(static_cast<guint>(5 * (i + 1)), onPiece, new Turn{this, pieces[i], false});
+    }
+    g_timeout_add(static_cast<guint>(5 * (pieces.size() + 2)), onPiece,
+                  new Turn{this, std::string(), true});
+  }
+
+  // Every reply frame the peer has received so far, and whether the shell closed its end.
+  std::vector<Frame> replies(bool* closed = nullptr) const {
+    FrameReader reader(FrameKind::Reply, std::size_t{64} << 20);
+    char chunk[4096];
+    bool ended = false;
+    for (;;) {
+      const ssize_t got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got <= 0) {
+        ended = got == 0;
+        break;
+      }
+      reader.feed(chunk, static_cast<std::size_t>(got));
+    }
+    if (closed) *closed = ended;
+    std::vector<Frame> frames;
+    while (auto frame = reader.next()) frames.push_back(std::move(*frame));
+    return frames;
+  }
+
+  // Ends the loop once `ready` holds, looking every few milliseconds.
+  void exitWhen(std::function<bool()> ready) {
+    exitCheck_ = std::move(ready);
+    g_timeout_add(
+        5,
+        [](gpointer self) -> gboolean {
+          auto* test = static_cast<DirectCallSocketTest*>(self);
+          if (!test->exitCheck_()) return G_SOURCE_CONTINUE;
+          test->exitLoop();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  int shellEnd_ = -1;
+  int peer_ = -1;
+
+ private:
+  std::function<bool()> exitCheck_;
+
+  struct Turn {
+    DirectCallSocketTest* test;
+    std::string piece;
+    bool last;
+  };
+  static gboolean onPiece(gpointer data) {
+    auto* turn = static_cast<Turn*>(data);
+    if (turn->last) {
+      turn->test->exitLoop();
+    } else {
+      turn->test->send(turn->piece);
+    }
+    delete turn;
+    return G_SOURCE_REMOVE;
+  }
+};
+
+std::string callFrame(std::uint32_t id, const std::string& text) {
+  return callHeader(id, text.size()) + text;
+}
+
+TEST_F(DirectCallSocketTest, CallsArriveWholeWhateverPiecesTheyComeInAndEachIsAnsweredOnce) {
+  const std::string stream =
+      callFrame(7, "first") + callFrame(9, "with bytes") + callFrame(11, "unanswered");
+  // Cut inside the first header, inside the first text, across the second header, and
+  // inside the last text.
+  std::vector<std::string> pieces = {stream.substr(0, 3), stream.substr(3, 7),
+                                     stream.substr(10, 10), stream.substr(20, 17),
+                                     stream.substr(37)};
+  std::vector<std::string> calls;
+  auto socket = open(1024, [&](const char* text, std::size_t length, MessageReplier reply) {
+    calls.emplace_back(text, length);
+    if (calls.back() == "first") reply("answer");
+    if (calls.back() == "with bytes") reply.withBytes("beside", {0, 1, 0x80, 0xFF});
+    // The third replier goes unanswered.
+  });
+  ASSERT_EQ(runLoop([&] { sendInTurns(pieces); }), 0);
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "with bytes", "unanswered"}));
+  const std::vector<Frame> frames = replies();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].id, 7u);
+  EXPECT_EQ(frames[0].text, "answer");
+  EXPECT_EQ(frames[0].bytes, "");
+  EXPECT_EQ(frames[1].id, 9u);
+  EXPECT_EQ(frames[1].text, "beside");
+  EXPECT_EQ(frames[1].bytes, std::string("\x00\x01\x80\xFF", 4));
+  // An unanswered call gets an empty text, which the module takes as no answer.
+  EXPECT_EQ(frames[2].id, 11u);
+  EXPECT_EQ(frames[2].text, "");
+  EXPECT_TRUE(socket->isOpen());
+}
+
+TEST_F(DirectCallSocketTest, PeersThatBreakTheFramingOrGoAreCutOff) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    bool peerCloses;
+    std::vector<std::string> taken;  // calls handled before the stream broke
+  };
+  const std::vector<Case> cases = {
+      {"a call over the limit",
+       callFrame(1, "ok") + callHeader(2, 65) + std::string(65, 'x'),
+       false,
+       {"ok"}},
+      {"a length no call can have", callHeader(3, 0xFFFFFFFFu), false, {}},
+      {"a peer gone in the middle of a call",
+       callFrame(4, "ok") + callHeader(5, 10) + "abc",
+       true,
+       {"ok"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    // A loop runs once: each case has a platform of its own.
+    if (&test != &cases.front()) {
+      BackendTest::SetUp();
+      newPair();
+    }
+    std::vector<std::string> calls;
+    std::vector<MessageReplier> kept;
+    auto socket = open(64, [&](const char* text, std::size_t length, MessageReplier reply) {
+      calls.emplace_back(text, length);
+      kept.push_back(std::move(reply));
+    });
+    ASSERT_EQ(runLoop([&] {
+                send(test.stream);
+                if (test.peerCloses) shutdown(peer_, SHUT_WR);
+                const gint64 until = g_get_monotonic_time() + 50000;
+                exitWhen([until] { return g_get_monotonic_time() >= until; });
+              }),
+              0);
+    EXPECT_EQ(calls, test.taken);
+    EXPECT_FALSE(socket->isOpen());
+    // Answers to calls of a closed socket go nowhere, and the peer sees the socket end.
+    for (MessageReplier& reply : kept) reply("late");
+    bool closed = false;
+    EXPECT_TRUE(replies(&closed).empty());
+    EXPECT_TRUE(closed);
+  }
+}
+
+TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer) {
+  std::vector<std::uint8_t> bytes(8u << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  std::atomic<bool> done{false};
+  std::string received;
+  // The peer reads slowly, in small pieces, while the shell's loop runs.
+  std::thread peer([&] {
+    char chunk[16 * 1024];
+    const std::size_t whole = 12 + 2 + bytes.size();
+    while (received.size() < whole) {
+      const ssize_t got = recv(peer_, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+    done = true;
+  });
+  auto socket = open(
+      1024, [&](const char*, std::size_t, MessageReplier reply) { reply.withBytes("ok", bytes); });
+  // Blocking reads for the peer thread.
+  const int flags = fcntl(peer_, F_GETFL);
+  fcntl(peer_, F_SETFL, flags & ~O_NONBLOCK);
+  ASSERT_EQ(runLoop([&] {
+              send(callFrame(1, "big"));
+              exitWhen([&] { return done.load(); });
+            }),
+            0);
+  peer.join();
+  FrameReader reader(FrameKind::Reply, std::size_t{64} << 20);
+  reader.feed(received.data(), received.size());
+  auto frame = reader.next();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->id, 1u);
+  EXPECT_EQ(frame->text, "ok");
+  EXPECT_TRUE(frame->bytes == std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(socket->isOpen());
+}
+
+}  // namespace
+}  // namespace tesvine::platform::gtk::testing
