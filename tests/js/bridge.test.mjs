@@ -184,6 +184,25 @@ describe('invoke', () => {
     assert.equal(Object.keys(bridge.callbacks).length, 0)
   })
 
+  test('identifiers that meet give way, so every call keeps its own answer', async () => {
+    const page = createPage()
+    const { bridge } = page
+    // A random source that draws the same value every time.
+    page.run('crypto.getRandomValues = (a) => { a.fill(7); return a }')
+    const first = bridge.invoke('plugin:app|name')
+    const second = bridge.invoke('plugin:app|version')
+    const once = bridge.transformCallback(() => {}, true)
+    const ids = [0, 1].flatMap((i) => [
+      Number(page.requests[i].init.headers['Tesvine-Callback']),
+      Number(page.requests[i].init.headers['Tesvine-Error'])
+    ])
+    assert.equal(new Set([...ids, once]).size, 5)
+    bridge.runCallback(ids[2], 'second')
+    bridge.runCallback(ids[0], 'first')
+    assert.equal(await first, 'first')
+    assert.equal(await second, 'second')
+  })
+
   test('calls made before the forwarder exists are sent in order by the 50 ms poll', async () => {
     const page = createPage({
       beforeBundle: `(() => {

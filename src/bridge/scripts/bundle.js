@@ -79,8 +79,18 @@
     return id
   }
 
+  // Random identifiers of calls in flight can meet (thousands at once make it likely), and a
+  // second callback under one identifier would take the first one's answer: a taken one gives
+  // way to the next free one.
+  function freeIdentifier(id, other) {
+    let free = id
+    while (callbacks[free] !== undefined || free === other) free = (free + 1) >>> 0
+    return free
+  }
+
   function transformCallback(callback, once = false) {
-    return storeCallback(window.crypto.getRandomValues(new Uint32Array(1))[0], callback, once)
+    const id = freeIdentifier(window.crypto.getRandomValues(new Uint32Array(1))[0], -1)
+    return storeCallback(id, callback, once)
   }
 
   function runCallback(id, data) {
@@ -120,8 +130,8 @@
       // Both identifiers of the call in one draw. Whichever runs first takes both out of the
       // table.
       const ids = window.crypto.getRandomValues(new Uint32Array(2))
-      const callback = ids[0]
-      const error = ids[1]
+      const callback = freeIdentifier(ids[0], -1)
+      const error = freeIdentifier(ids[1], callback)
       callbacks[callback] = (result) => {
         delete callbacks[callback]
         delete callbacks[error]
