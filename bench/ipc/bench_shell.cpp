@@ -147,7 +147,8 @@ class HostTimes {
 };
 
 HostTimes hostTimes;
-// Of that, the time the engine takes to send the reply on its way.
+// Of that, the time the reply takes to be sent on its way (on the socket of the web-process
+// module where the call came on it).
 HostTimes replyTimes;
 // The same for the bare script message answered with a short error text, where no bridge
 // code runs around it.

@@ -11,7 +11,7 @@ shared machine's changing load falls on all of them alike:
   error message (as the bridge answers) and as its value; the bridge's two event hops through
   a script world of its own around a script message, with fresh events and with one event
   object reused; the call's text handed to the bridge world by hand, without the page's
-  invoke; the host's own share of a trivial call and the engine's sending of its reply;
+  invoke; the host's own share of a trivial call and the sending of its reply;
 - 10,000 calls in flight at once, of the bridge, of bare fetches and of bare script messages:
   median and 99th percentile of their round trips as the page sees them, and calls per second;
 - uploads (page to host) and answers (host to page) of 64 KiB, 1 MiB and 4 MiB through the
@@ -90,7 +90,7 @@ def main():
               f"p99 {spent['p99']:.1f} us ({spent['count']} calls)")
     if host.get("replyMicros"):
         spent = host["replyMicros"]
-        print(f"  of which the engine's sending of the reply: median {spent['median']:.1f} us, "
+        print(f"  of which the sending of the reply: median {spent['median']:.1f} us, "
               f"p99 {spent['p99']:.1f} us")
     if host.get("floorReplyMicros"):
         spent = host["floorReplyMicros"]
