@@ -59,14 +59,11 @@ class DirectCallSocketTest : public BackendTest {
               static_cast<ssize_t>(bytes.size()));
   }
 
-  // Sends each piece in a loop turn of its own, so the shell reads them one by one, and ends
-  // the loop a little after the last.
+  // Sends each piece in a loop turn of its own, so the shell reads them one by one.
   void sendInTurns(std::vector<std::string> pieces) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      g_timeout_add(static_cast<guint>(5 * (i + 1)), onPiece, new Turn{this, pieces[i], false});
+      g_timeout_add(static_cast<guint>(5 * (i + 1)), onPiece, new Turn{this, pieces[i]});
     }
-    g_timeout_add(static_cast<guint>(5 * (pieces.size() + 2)), onPiece,
-                  new Turn{this, std::string(), true});
   }
 
   // Every reply frame the peer has received so far, and whether the shell closed its end.
@@ -111,15 +108,10 @@ class DirectCallSocketTest : public BackendTest {
   struct Turn {
     DirectCallSocketTest* test;
     std::string piece;
-    bool last;
   };
   static gboolean onPiece(gpointer data) {
     auto* turn = static_cast<Turn*>(data);
-    if (turn->last) {
-      turn->test->exitLoop();
-    } else {
-      turn->test->send(turn->piece);
-    }
+    turn->test->send(turn->piece);
     delete turn;
     return G_SOURCE_REMOVE;
   }
@@ -144,7 +136,11 @@ TEST_F(DirectCallSocketTest, CallsArriveWholeWhateverPiecesTheyComeInAndEachIsAn
     if (calls.back() == "with bytes") reply.withBytes("beside", {0, 1, 0x80, 0xFF});
     // The third replier goes unanswered.
   });
-  ASSERT_EQ(runLoop([&] { sendInTurns(pieces); }), 0);
+  ASSERT_EQ(runLoop([&] {
+              sendInTurns(pieces);
+              exitWhen([&] { return calls.size() == 3; });
+            }),
+            0);
 
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "with bytes", "unanswered"}));
   const std::vector<Frame> frames = replies();
@@ -195,8 +191,7 @@ TEST_F(DirectCallSocketTest, PeersThatBreakTheFramingOrGoAreCutOff) {
     ASSERT_EQ(runLoop([&] {
                 send(test.stream);
                 if (test.peerCloses) shutdown(peer_, SHUT_WR);
-                const gint64 until = g_get_monotonic_time() + 50000;
-                exitWhen([until] { return g_get_monotonic_time() >= until; });
+                exitWhen([&] { return !socket->isOpen(); });
               }),
               0);
     EXPECT_EQ(calls, test.taken);
