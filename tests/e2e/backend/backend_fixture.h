@@ -63,12 +63,10 @@ inline HttpResponse htmlResponse(const std::string& html) {
   return response;
 }
 
-// Answers tvtest requests from a table of pages (404 otherwise).
-inline void servePages(const std::map<std::string, std::string>& pages, const HttpRequest& request,
-                       const HttpResponder& respond) {
-  const std::string prefix = "tvtest://localhost/";
-  std::string path = request.url.rfind(prefix, 0) == 0 ? request.url.substr(prefix.size()) : "";
-  auto page = pages.find(path);
+// Answers requests from a table of pages by their whole URL (404 otherwise).
+inline void servePagesByUrl(const std::map<std::string, std::string>& pages,
+                            const HttpRequest& request, const HttpResponder& respond) {
+  auto page = pages.find(request.url);
   if (page == pages.end()) {
     HttpResponse missing;
     missing.status = 404;
@@ -76,6 +74,14 @@ inline void servePages(const std::map<std::string, std::string>& pages, const Ht
     return;
   }
   respond(htmlResponse(page->second));
+}
+
+// Answers tvtest requests from a table of pages by path (404 otherwise).
+inline void servePages(const std::map<std::string, std::string>& pages, const HttpRequest& request,
+                       const HttpResponder& respond) {
+  std::map<std::string, std::string> byUrl;
+  for (const auto& [path, html] : pages) byUrl.emplace(pageUrl(path), html);
+  servePagesByUrl(byUrl, request, respond);
 }
 
 }  // namespace tesvine::platform::gtk::testing

@@ -12,7 +12,19 @@ namespace {
 
 constexpr const char* kKey = "direct-call-test-key";
 
-TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) {
+class DirectCallTest : public WebViewTest {
+ protected:
+  // A view of index.html whose calls may come straight from the page world, under kKey.
+  static WebViewDescription directCallView(const std::vector<StartScript>& scripts) {
+    WebViewDescription description = viewDescription("index.html", scripts);
+    description.messageRelay->replyHandler = "ipcReply";
+    description.messageRelay->directCall = "__TEST_DIRECT__";
+    description.messageRelay->invokeKey = kKey;
+    return description;
+  }
+};
+
+TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) {
   // Every frame notes whether it was given the function; the top frame keeps it, as the
   // bridge's sender does, and takes it out of the page's sight.
   std::vector<StartScript> scripts = {
@@ -36,10 +48,7 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
         }
       </script><iframe src="frame.html" onload="done()"></iframe>)html"},
                                                     {"frame.html", "<p>frame</p>"}};
-  WebViewDescription description = viewDescription("index.html", scripts);
-  description.messageRelay->replyHandler = "ipcReply";
-  description.messageRelay->directCall = "__TEST_DIRECT__";
-  description.messageRelay->invokeKey = kKey;
+  WebViewDescription description = directCallView(scripts);
 
   std::vector<std::string> calls;
   std::string seenText;
@@ -83,7 +92,7 @@ TEST_F(WebViewTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) 
 
 // Each document's function speaks for that document's origin, also where the top frame moves
 // on to another origin.
-TEST_F(WebViewTest, DirectCallsOfANewDocumentCarryItsOrigin) {
+TEST_F(DirectCallTest, DirectCallsOfANewDocumentCarryItsOrigin) {
   std::vector<StartScript> scripts = {
       {"window.__send = window.__TEST_DIRECT__; delete window.__TEST_DIRECT__", true}};
   const std::map<std::string, std::string> pages = {
@@ -93,22 +102,12 @@ TEST_F(WebViewTest, DirectCallsOfANewDocumentCarryItsOrigin) {
       {"tvtest://second/next.html", R"html(<script>
         window.__send('{"cmd":"second"}', () => window.ipc.postMessage('done'));
       </script>)html"}};
-  WebViewDescription description = viewDescription("index.html", scripts);
-  description.messageRelay->replyHandler = "ipcReply";
-  description.messageRelay->directCall = "__TEST_DIRECT__";
-  description.messageRelay->invokeKey = kKey;
+  WebViewDescription description = directCallView(scripts);
 
   std::vector<std::string> calls;
   WebViewEvents events;
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
-    auto page = pages.find(request.url);
-    if (page == pages.end()) {
-      HttpResponse missing;
-      missing.status = 404;
-      respond(std::move(missing));
-      return;
-    }
-    respond(htmlResponse(page->second));
+    servePagesByUrl(pages, request, respond);
   };
   events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
     ASSERT_TRUE(text);
