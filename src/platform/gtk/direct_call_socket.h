@@ -29,6 +29,8 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   DirectCallSocket& operator=(const DirectCallSocket&) = delete;
 
   bool isOpen() const { return fd_ >= 0; }
+  // Main thread only. No call is handed on after it, also not one that already arrived.
+  void close();
   // Main thread only. Dropped once the socket is closed.
   void reply(std::uint32_t id, const std::string& text, const std::vector<std::uint8_t>& bytes);
 
@@ -37,7 +39,6 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   static gboolean onReady(gint fd, GIOCondition condition, gpointer data);
   void readCalls();
   void flush();
-  void close();
 
   GtkEventLoop& loop_;
   int fd_;

@@ -2,8 +2,8 @@
 // What the shell and its web-process module say to each other about direct calls.
 //
 // The module gives the top document's page world one function (named by the shell) that
-// sends a call's text straight to the shell as a user message, which only the module can
-// send: page script never reaches the channel itself. The module writes the invoke key and
+// sends a call's text straight to the shell, on a socket of the page's own or as a user
+// message, neither of which page script can reach. The module writes the invoke key and
 // the document's origin in front of the text, in the wire form of reply calls (see the
 // bridge's reply_message.h), and hands the reply's text to the callback the page passed.
 

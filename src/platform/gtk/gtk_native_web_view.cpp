@@ -149,6 +149,8 @@ void GtkNativeWebView::forgetView() {
   zoomLock_.reset();
   contexts_.unroute(view_);
   viewSignals_.disconnect();
+  // Closed, not only dropped: a socket still handing on calls holds itself until it is done.
+  for (const auto& socket : callSockets_) socket->close();
   callSockets_.clear();
   view_ = nullptr;
 }

@@ -22,6 +22,17 @@ class DirectCallTest : public WebViewTest {
     description.messageRelay->invokeKey = kKey;
     return description;
   }
+
+  void dropViewAndExit() {
+    view_.reset();
+    g_timeout_add(
+        300,
+        [](gpointer self) {
+          static_cast<DirectCallTest*>(self)->exitLoop();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
 };
 
 TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplies) {
@@ -120,6 +131,29 @@ TEST_F(DirectCallTest, DirectCallsOfANewDocumentCarryItsOrigin) {
   const std::string key(kKey);
   EXPECT_EQ(calls, (std::vector<std::string>{key + "\ntvtest://localhost\n{\"cmd\":\"first\"}",
                                              key + "\ntvtest://second\n{\"cmd\":\"second\"}"}));
+}
+
+// A call's handler may drop the view while calls that arrived with it wait behind it: they
+// are not handed on to a view that is gone.
+TEST_F(DirectCallTest, AViewDroppedWhileTakingACallTakesNoMoreOfThem) {
+  std::vector<StartScript> scripts = {
+      {"window.__send = window.__TEST_DIRECT__; delete window.__TEST_DIRECT__", true}};
+  const std::map<std::string, std::string> pages = {{"index.html", R"html(<script>
+        for (let i = 0; i < 20; i += 1) window.__send(`{"cmd":"c${i}"}`, () => {});
+      </script>)html"}};
+  std::vector<std::string> calls;
+  WebViewEvents events;
+  events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
+    servePages(pages, request, respond);
+  };
+  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier) {
+    calls.push_back(text.value_or(""));
+    if (calls.size() > 1) return;
+    // This handler goes with the view, so nothing of it is read once the view is dropped.
+    dropViewAndExit();
+  };
+  ASSERT_EQ(runLoop([&] { open(directCallView(scripts), std::move(events)); }), 0);
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 // page script cannot change what `location` says. Child frames get no function, as they get
 // no bridge world.
 //
+// A call travels on the page's socket to the shell (page_sockets.h), or as a user message
+// until the page has one.
+//
 // The module is built without the sanitizers: the web process that loads it is not.
 
 #include <jsc/jsc.h>
