@@ -348,6 +348,7 @@ class TimingPlatform final : public tesvine::platform::Platform {
     };
     events.messageWithReply = [forward = std::move(events.messageWithReply)](
                                   std::optional<std::string> text,
+                                  std::optional<std::vector<std::uint8_t>> body,
                                   tesvine::platform::MessageReplier reply) {
       if (text && text->find("\"cmd\":\"plugin:bench|pong\"") != std::string::npos) {
         arrivals.record(kReplyPongKind);
@@ -366,7 +367,7 @@ class TimingPlatform final : public tesvine::platform::Platform {
           replyTimes.record(end - replying);
         };
       }
-      forward(std::move(text), std::move(reply));
+      forward(std::move(text), std::move(body), std::move(reply));
     };
     // The page world keeps a hold of the module's function before the bridge takes it away.
     tesvine::platform::WebViewDescription held = description;

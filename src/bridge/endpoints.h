@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/command_group.h"
 #include "platform/http.h"
 #include "platform/native_web_view.h"
 
@@ -24,8 +25,10 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
 
 // Receives one call that the bridge's script world of web view `webviewLabel` posted with a
 // reply (the form reply_message.h describes); `text` is absent when it was over the limit.
-// Every call is answered through `reply`, except one with a wrong invoke key.
+// Every call is answered through `reply`, except one with a wrong invoke key. `body`, where
+// the transport carries one, is the call's raw payload, in place of the JSON one.
 void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
-                          std::optional<std::string> text, platform::MessageReplier reply);
+                          std::optional<std::string> text, platform::MessageReplier reply,
+                          std::optional<Bytes> body = std::nullopt);
 
 }  // namespace tesvine::bridge

@@ -72,7 +72,8 @@ bool isShownOrigin(AppCore& core, const std::string& webviewLabel, std::string_v
 }  // namespace
 
 void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
-                          std::optional<std::string> text, platform::MessageReplier reply) {
+                          std::optional<std::string> text, platform::MessageReplier reply,
+                          std::optional<Bytes> body) {
   // A web view that is gone has nobody to answer; the replier refuses as it goes.
   if (!core.webviewWindowLabel(webviewLabel)) return;
   if (!text) {
@@ -104,7 +105,7 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
       // The bridge world read it from the sending document itself; nothing the page wrote.
       .originUrl = std::string(parts->origin),
       .origin = std::move(origin),
-      .body = std::move(message->payload),
+      .body = body ? CallBody(std::move(*body)) : CallBody(std::move(message->payload)),
       .headers = std::move(message->headers),
       .invokeKey = std::string(parts->invokeKey),
   };

@@ -108,8 +108,11 @@ struct WebViewEvents {
   // A text posted by the page through window.ipc.postMessage, with the posting document's URL.
   std::function<void(std::string text, std::string documentUrl)> messagePosted;
   // A text posted to the message relay's reply handler. `text` is absent when it was over
-  // WebViewDescription::maxIncomingBytes; the message is answered through `reply`.
-  std::function<void(std::optional<std::string> text, MessageReplier reply)> messageWithReply;
+  // WebViewDescription::maxIncomingBytes; the message is answered through `reply`. `body` is
+  // the call's raw payload, for a call sent straight from the page world with one.
+  std::function<void(std::optional<std::string> text, std::optional<std::vector<std::uint8_t>> body,
+                     MessageReplier reply)>
+      messageWithReply;
   // Return false to stop the navigation of the top document.
   std::function<bool(const std::string& url)> navigationRequested;
   std::function<void(PageLoad, const std::string& url)> pageLoad;

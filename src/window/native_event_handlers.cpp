@@ -117,9 +117,11 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
     });
   };
   events.messageWithReply = [weak, webviewLabel](std::optional<std::string> text,
+                                                 std::optional<bridge::Bytes> body,
                                                  platform::MessageReplier reply) {
     withCore(weak, [&](AppCore& app) {
-      bridge::receiveCallWithReply(app, webviewLabel, std::move(text), std::move(reply));
+      bridge::receiveCallWithReply(app, webviewLabel, std::move(text), std::move(reply),
+                                   std::move(body));
     });
   };
   events.navigationRequested = [weak](const std::string& url) {

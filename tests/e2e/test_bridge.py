@@ -100,6 +100,8 @@ class BridgeTest(harness.ShellTestCase):
         self.assertEqual(results["fail"], {"ok": False, "value": "on purpose"})
         self.assertTrue(results["smallBytes"])
         self.assertTrue(results["largeBytes"])
+        self.assertTrue(results["rawEcho"])
+        self.assertEqual(results["rawSmall"], [0, 127, 128, 255])
         self.assertEqual(results["bytePayloadHandedOver"], 0)
         self.assertEqual(results["bytePayload"]["ok"], False)
         self.assertIn("bytes payload", results["bytePayload"]["value"])

@@ -172,8 +172,9 @@ describe('calls through the reply transport', () => {
 function directPage(answer = true) {
   const directCalls = []
   const page = replyPage({
-    directCall(text, onReply) {
-      directCalls.push({ text, onReply, args: arguments.length })
+    directCall(text, onReply, buffer, offset, length) {
+      const bytes = buffer === undefined ? undefined : [...new Uint8Array(buffer, offset, length)]
+      directCalls.push({ text, onReply, args: arguments.length, bytes })
       return answer
     }
   })
@@ -217,14 +218,38 @@ describe('calls through the engine\'s direct function', () => {
     assert.deepEqual(received(page).call.payload, { value: 1 })
   })
 
-  test('byte payloads, channel fetches and texts over the reply limit take the scheme', () => {
+  test('byte payloads go beside the text as their buffer\'s range, read with the getters of document start', () => {
     const { page, directCalls } = directPage()
-    page.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', new Uint8Array([1, 2]))
+    page.run(`const whole = new Uint8Array([9, 1, 2, 3]).buffer
+      const payloads = [new Uint8Array(whole).subarray(1, 3), [4, 5], whole, new DataView(whole, 2)]
+      const typedArray = Object.getPrototypeOf(Uint8Array.prototype)
+      for (const prototype of [typedArray, DataView.prototype]) {
+        for (const name of ['buffer', 'byteOffset', 'byteLength']) {
+          Object.defineProperty(prototype, name, { get() { return 0 } })
+        }
+      }
+      for (const payload of payloads) __TESVINE_INTERNALS__.invoke('plugin:image|new', payload)`)
+    assert.equal(page.requests.length, 0)
+    assert.deepEqual(directCalls.map(({ args, bytes }) => [args, bytes]),
+      [[5, [1, 2]], [5, [4, 5]], [5, [9, 1, 2, 3]], [5, [2, 3]]])
+    // The payload's place in the text holds null.
+    assert.deepEqual(directCalls.map(({ text }) => JSON.parse(text).payload), [null, null, null, null])
+    assert.equal(JSON.parse(directCalls[0].text).cmd, 'plugin:image|new')
+  })
+
+  test('empty byte payloads, ones the function does not take, channel fetches and texts over the reply limit take the scheme', () => {
+    const { page, directCalls } = directPage()
+    page.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', new Uint8Array(0))
       __TESVINE_INTERNALS__.invoke('plugin:__TESVINE_CHANNEL__|fetch', null,
         { headers: { 'Tesvine-Channel-Id': '3' } })
       __TESVINE_INTERNALS__.invoke('plugin:test|echo', { text: 'x'.repeat(1 << 20) })`)
     assert.equal(directCalls.length, 0)
     assert.equal(page.requests.length, 3)
+
+    const refused = directPage(false)
+    refused.page.run(`__TESVINE_INTERNALS__.invoke('plugin:image|new', new Uint8Array([1, 2]))`)
+    assert.equal(refused.directCalls.length, 1)
+    assert.equal(refused.page.requests.length, 1)
   })
 })
 

@@ -18,8 +18,8 @@ namespace {
 using bridge::CallAnswer;
 
 constexpr std::uint32_t kLongestDelayMs = 60'000;
-constexpr const char* kCommands[] = {"echo",  "bytes",     "fail", "channel",
-                                     "delay", "json_size", "note", "invoke_key"};
+constexpr const char* kCommands[] = {"echo",  "echo_bytes", "bytes", "fail",      "channel",
+                                     "delay", "json_size",  "note",  "invoke_key"};
 
 bridge::Bytes countingBytes(std::size_t size) {
   bridge::Bytes bytes(size);
@@ -74,6 +74,11 @@ class TestCommandGroup final : public bridge::CommandGroup {
       auto value = args.required<nlohmann::json>("value");
       resolver.resolve(value ? CallAnswer::json(bridge::dumpJson(*value))
                              : CallAnswer::error(value.error()));
+    } else if (command == "echo_bytes") {
+      // A raw payload, answered with the same bytes.
+      auto* bytes = std::get_if<bridge::Bytes>(&invocation.body);
+      resolver.resolve(bytes ? CallAnswer::bytes(std::move(*bytes))
+                             : CallAnswer::error("echo_bytes takes a raw payload"));
     } else if (command == "bytes") {
       auto size = args.required<std::uint32_t>("size");
       resolver.resolve(size ? CallAnswer::bytes(countingBytes(*size))

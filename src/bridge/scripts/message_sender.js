@@ -1,7 +1,8 @@
-// Sends one call message to the host: where the bridge's own script world takes calls with
-// a reply (Linux), there; otherwise, and for byte payloads and channel fetches, to the "ipc"
-// scheme while that works; failing that, as a text posted through the message primitive
-// `window.ipc`.
+// Sends one call message to the host: through the engine's direct-call function where the
+// top document has one (Linux, with the shell's web-process module), byte payloads too;
+// else where the bridge's own script world takes calls with a reply (Linux), there;
+// otherwise, and for byte payloads and channel fetches, to the "ipc" scheme while that
+// works; failing that, as a text posted through the message primitive `window.ipc`.
 //
 // The invoke key lives only in this closure and is never put into an object that page code
 // can be handed. Everything the sender calls is captured here, before any page script runs,
@@ -73,6 +74,11 @@
   const dispatchEvent = callBound(EventTarget.prototype.dispatchEvent)
   const addEventListener = callBound(EventTarget.prototype.addEventListener)
   const bufferOf = getterOf(typedArrayPrototype, 'buffer')
+  const typedArrayOffset = getterOf(typedArrayPrototype, 'byteOffset')
+  const typedArrayByteLength = getterOf(typedArrayPrototype, 'byteLength')
+  const dataViewBuffer = getterOf(DataView.prototype, 'buffer')
+  const dataViewOffset = getterOf(DataView.prototype, 'byteOffset')
+  const dataViewLength = getterOf(DataView.prototype, 'byteLength')
   const fromBase64 =
     typeof Uint8Array.fromBase64 === 'function'
       ? bindTo(Uint8Array.fromBase64, Uint8Array)
@@ -332,9 +338,10 @@
     return typeof found === 'function' ? found : null
   }
 
-  // The JSON text of the page's part of a call; the bridge world adds key and origin.
-  function callText(message) {
-    const payload = toJsonText(message.payload)
+  // The JSON text of the page's part of a call; the bridge world adds key and origin. A raw
+  // payload travels beside it, and its place in the text holds null.
+  function callText(message, rawPayload) {
+    const payload = rawPayload ? 'null' : toJsonText(message.payload)
     const options = message.options === undefined ? 'null' : toJsonText(message.options)
     return (
       '{"cmd":' +
@@ -372,7 +379,7 @@
   // Whether the call was taken, by the engine's function or by the bridge world; its reply
   // comes to answerReply.
   function sendWithReply(message) {
-    const text = callText(message)
+    const text = callText(message, false)
     if (text.length > replyTextLimit) return false
     if (directCall !== null && directCall(text, answerReply) === true) return true
     if (dispatchCall(text)) {
@@ -380,6 +387,45 @@
       return false
     }
     return true
+  }
+
+  // The ArrayBuffer range that a raw payload's bytes are in; null for none to send (an empty
+  // payload, or a view of another kind of buffer).
+  function rawRange(value) {
+    try {
+      if (isArray(value)) {
+        const bytes = uint8ArrayFrom(value)
+        return { buffer: bufferOf(bytes), offset: 0, length: typedArrayLength(bytes) }
+      }
+      if (isView(value)) {
+        if (typedArrayName(value) !== undefined) {
+          return {
+            buffer: bufferOf(value),
+            offset: typedArrayOffset(value),
+            length: typedArrayByteLength(value)
+          }
+        }
+        return {
+          buffer: dataViewBuffer(value),
+          offset: dataViewOffset(value),
+          length: dataViewLength(value)
+        }
+      }
+      return { buffer: value, offset: 0, length: arrayBufferLength(value) }
+    } catch (error) {
+      return null
+    }
+  }
+
+  // Whether the engine's function took a call with a raw payload; its bytes go beside the
+  // text, read by the engine straight from the page's buffer.
+  function sendBytesWithReply(message) {
+    if (directCall === null) return false
+    const range = rawRange(message.payload)
+    if (range === null || range.length === 0) return false
+    const text = callText(message, true)
+    if (text.length > replyTextLimit) return false
+    return directCall(text, answerReply, range.buffer, range.offset, range.length) === true
   }
 
   // Dispatches the call event; true when no bridge world took it.
@@ -467,10 +513,11 @@
   function postMessage(message) {
     if (useMessageEndpoint) {
       sendAsMessage(message)
+    } else if (takesRawBody(message.payload)) {
+      if (!sendBytesWithReply(message)) sendToCallEndpoint(message)
     } else if (
       !replyTransport ||
       message.cmd === channelFetchCommand ||
-      takesRawBody(message.payload) ||
       !sendWithReply(message)
     ) {
       sendToCallEndpoint(message)

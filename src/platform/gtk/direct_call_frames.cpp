@@ -22,31 +22,24 @@ std::uint32_t numberAt(const std::string& buffer, std::size_t at) {
 
 }  // namespace
 
-std::string callHeader(std::uint32_t id, std::size_t length) {
+std::string frameHeader(std::uint32_t id, std::size_t textLength, std::size_t bytesLength) {
   std::string header;
-  header.reserve(8);
+  header.reserve(kFrameHeaderBytes);
   appendNumber(header, id);
-  appendNumber(header, static_cast<std::uint32_t>(length));
+  appendNumber(header, static_cast<std::uint32_t>(textLength));
+  appendNumber(header, static_cast<std::uint32_t>(bytesLength));
   return header;
 }
 
-std::string replyFrame(std::uint32_t id, std::string_view text, std::string_view bytes) {
-  std::string frame;
-  frame.reserve(12 + text.size() + bytes.size());
-  appendNumber(frame, id);
-  appendNumber(frame, static_cast<std::uint32_t>(text.size()));
-  appendNumber(frame, static_cast<std::uint32_t>(bytes.size()));
+std::string wholeFrame(std::uint32_t id, std::string_view text, std::string_view bytes) {
+  std::string frame = frameHeader(id, text.size(), bytes.size());
+  frame.reserve(kFrameHeaderBytes + text.size() + bytes.size());
   frame.append(text);
   frame.append(bytes);
   return frame;
 }
 
-FrameReader::FrameReader(FrameKind kind, std::size_t maxFrameBytes)
-    : kind_(kind), maxFrameBytes_(maxFrameBytes) {}
-
-std::size_t FrameReader::headerSize() const {
-  return kind_ == FrameKind::Call ? 8 : 12;
-}
+FrameReader::FrameReader(std::size_t maxFrameBytes) : maxFrameBytes_(maxFrameBytes) {}
 
 void FrameReader::feed(const char* data, std::size_t size) {
   if (broken_) return;
@@ -62,11 +55,11 @@ void FrameReader::feed(const char* data, std::size_t size) {
 std::optional<Frame> FrameReader::next() {
   if (broken_) return std::nullopt;
   const std::size_t available = buffer_.size() - consumed_;
-  if (available < headerSize()) return std::nullopt;
+  if (available < kFrameHeaderBytes) return std::nullopt;
   Frame frame;
   frame.id = numberAt(buffer_, consumed_);
   const std::size_t textLength = numberAt(buffer_, consumed_ + 4);
-  const std::size_t bytesLength = kind_ == FrameKind::Reply ? numberAt(buffer_, consumed_ + 8) : 0;
+  const std::size_t bytesLength = numberAt(buffer_, consumed_ + 8);
   if (textLength > maxFrameBytes_ || bytesLength > maxFrameBytes_ - textLength) {
     broken_ = true;
     buffer_.clear();
@@ -74,13 +67,14 @@ std::optional<Frame> FrameReader::next() {
     consumed_ = 0;
     return std::nullopt;
   }
-  if (available - headerSize() < textLength + bytesLength) {
-    buffer_.reserve(consumed_ + headerSize() + textLength + bytesLength);
+  if (available - kFrameHeaderBytes < textLength + bytesLength) {
+    buffer_.reserve(consumed_ + kFrameHeaderBytes + textLength + bytesLength);
     return std::nullopt;
   }
-  const std::size_t start = consumed_ + headerSize();
+  const std::size_t start = consumed_ + kFrameHeaderBytes;
   frame.text.assign(buffer_, start, textLength);
-  frame.bytes.assign(buffer_, start + textLength, bytesLength);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data()) + start + textLength;
+  frame.bytes.assign(bytes, bytes + bytesLength);
   consumed_ = start + textLength + bytesLength;
   if (consumed_ == buffer_.size()) {
     buffer_.clear();

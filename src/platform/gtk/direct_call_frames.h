@@ -1,41 +1,39 @@
 #pragma once
 // The frames on the socket that carries direct calls between the shell and its web-process
 // module, once the module has one for its page. Both ends live on the same machine, so the
-// numbers go in the machine's own byte order.
+// numbers go in the machine's own byte order. Calls and replies have the same shape:
 //
-//   call:  id, text length (32 bits each), text
-//   reply: id, text length, bytes length (32 bits each), text, bytes
+//   id, text length, bytes length (32 bits each), text, bytes
 //
-// A reply with an empty text is no answer: the module lets go of the call's callback
-// without running it.
+// A call's bytes are its raw payload, a reply's the raw bytes of its answer. A reply with an
+// empty text is no answer: the module lets go of the call's callback without running it.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesvine::platform::gtk::direct_call {
 
 struct Frame {
   std::uint32_t id = 0;
   std::string text;
-  std::string bytes;  // replies only
+  std::vector<std::uint8_t> bytes;
 };
 
-enum class FrameKind { Call, Reply };
+inline constexpr std::size_t kFrameHeaderBytes = 12;
 
-// The header of a call frame whose text is `length` bytes long.
-std::string callHeader(std::uint32_t id, std::size_t length);
-// A whole reply frame.
-std::string replyFrame(std::uint32_t id, std::string_view text, std::string_view bytes);
+std::string frameHeader(std::uint32_t id, std::size_t textLength, std::size_t bytesLength);
+std::string wholeFrame(std::uint32_t id, std::string_view text, std::string_view bytes);
 
 // Takes a stream's bytes as they arrive and hands out the frames in them. A frame announcing
 // more than `maxFrameBytes` breaks the stream: the reader holds nothing more from then on, so
 // a peer cannot make it hold unbounded memory.
 class FrameReader {
  public:
-  FrameReader(FrameKind kind, std::size_t maxFrameBytes);
+  explicit FrameReader(std::size_t maxFrameBytes);
 
   void feed(const char* data, std::size_t size);
   // The next whole frame, if one has arrived.
@@ -43,9 +41,6 @@ class FrameReader {
   bool broken() const { return broken_; }
 
  private:
-  std::size_t headerSize() const;
-
-  FrameKind kind_;
   std::size_t maxFrameBytes_;
   std::string buffer_;
   std::size_t consumed_ = 0;  // bytes at the front of buffer_ already handed out

@@ -60,10 +60,7 @@ std::shared_ptr<DirectCallSocket> DirectCallSocket::open(GtkEventLoop& loop, int
 
 DirectCallSocket::DirectCallSocket(GtkEventLoop& loop, int fd, std::size_t maxCallBytes,
                                    CallHandler handler)
-    : loop_(loop),
-      fd_(fd),
-      handler_(std::move(handler)),
-      reader_(direct_call::FrameKind::Call, maxCallBytes) {}
+    : loop_(loop), fd_(fd), handler_(std::move(handler)), reader_(maxCallBytes) {}
 
 DirectCallSocket::~DirectCallSocket() {
   close();
@@ -104,8 +101,10 @@ void DirectCallSocket::readCalls() {
     // Calls are taken as they arrive, so a long stream is not held whole before the first.
     while (auto frame = reader_.next()) {
       auto pending = PendingSocketReply::Target{weak_from_this(), frame->id};
+      std::optional<std::vector<std::uint8_t>> body;
+      if (!frame->bytes.empty()) body = std::move(frame->bytes);
       loop_.guard([&] {
-        handler_(frame->text.data(), frame->text.size(),
+        handler_(frame->text.data(), frame->text.size(), std::move(body),
                  makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
       });
       if (!isOpen()) return;
@@ -121,7 +120,7 @@ void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
                              const std::vector<std::uint8_t>& bytes) {
   loop_.assertMainThread();
   if (!isOpen()) return;
-  writer_.push(direct_call::replyFrame(
+  writer_.push(direct_call::wholeFrame(
       id, text, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   flush();
 }

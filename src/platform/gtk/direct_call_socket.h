@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace tesvine::platform::gtk {
 
 class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
  public:
-  // A call's text and its replier.
-  using CallHandler = std::function<void(const char* text, std::size_t length, MessageReplier)>;
+  // A call's text, its raw payload when it has one, and its replier.
+  using CallHandler =
+      std::function<void(const char* text, std::size_t length,
+                         std::optional<std::vector<std::uint8_t>> body, MessageReplier)>;
 
   // Takes `fd` (a connected stream socket) and watches it on the main loop. A peer that breaks
   // the framing or sends a call over `maxCallBytes` is cut off.

@@ -300,13 +300,20 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
 }
 
 // A text over the size limit is not copied; the endpoint answers that it was too large.
+// A call over the view's limit, text and payload together, arrives as neither, and is
+// answered as too large.
 void GtkNativeWebView::takeCallWithReply(const char* chars, std::size_t length,
+                                         std::optional<std::vector<std::uint8_t>> body,
                                          MessageReplier replier) {
   std::optional<std::string> text;
-  if (maxIncomingBytes_ == 0 || length <= maxIncomingBytes_) {
+  const std::size_t whole = length + (body ? body->size() : 0);
+  if (maxIncomingBytes_ == 0 || whole <= maxIncomingBytes_) {
     text.emplace(chars ? chars : "", chars ? length : 0);
+  } else {
+    body.reset();
   }
-  loop_.guard([&] { events_.messageWithReply(std::move(text), std::move(replier)); });
+  loop_.guard(
+      [&] { events_.messageWithReply(std::move(text), std::move(body), std::move(replier)); });
 }
 
 gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValue* value,
@@ -322,7 +329,7 @@ gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValu
   if (!bytes) return TRUE;
   gsize length = 0;
   const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
-  self->takeCallWithReply(chars, length, std::move(replier));
+  self->takeCallWithReply(chars, length, std::nullopt, std::move(replier));
   return TRUE;
 }
 
@@ -348,7 +355,7 @@ gboolean GtkNativeWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* mess
   gsize length = 0;
   const auto* chars =
       static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, sizeof(char)));
-  self->takeCallWithReply(chars, length, std::move(replier));
+  self->takeCallWithReply(chars, length, std::nullopt, std::move(replier));
   return TRUE;
 }
 
@@ -371,12 +378,13 @@ void GtkNativeWebView::openCallSocket(WebKitUserMessage* request) {
   constexpr std::size_t kMostSockets = 4;
   std::erase_if(callSockets_, [](const auto& socket) { return !socket->isOpen(); });
   if (callSockets_.size() >= kMostSockets) callSockets_.erase(callSockets_.begin());
-  const std::size_t limit = maxIncomingBytes_ == 0
-                                ? direct_call::kMaxSocketCallBytes
-                                : std::min(maxIncomingBytes_, direct_call::kMaxSocketCallBytes);
   callSockets_.push_back(DirectCallSocket::open(
-      loop_, ends[0], limit, [this](const char* text, std::size_t length, MessageReplier replier) {
-        if (view_ && events_.messageWithReply) takeCallWithReply(text, length, std::move(replier));
+      loop_, ends[0], direct_call::kMaxSocketCallBytes,
+      [this](const char* text, std::size_t length, std::optional<std::vector<std::uint8_t>> body,
+             MessageReplier replier) {
+        if (view_ && events_.messageWithReply) {
+          takeCallWithReply(text, length, std::move(body), std::move(replier));
+        }
       }));
   GUnixFDList* files = g_unix_fd_list_new();
   const bool handed = g_unix_fd_list_append(files, ends[1], nullptr) >= 0;

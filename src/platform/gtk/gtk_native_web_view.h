@@ -44,7 +44,8 @@ class GtkNativeWebView final : public NativeWebView {
   void handleSchemeRequest(WebKitURISchemeRequest* request);
   void forgetView();
   void reportCommitted(WebKitWebView* view);
-  void takeCallWithReply(const char* chars, std::size_t length, MessageReplier replier);
+  void takeCallWithReply(const char* chars, std::size_t length,
+                         std::optional<std::vector<std::uint8_t>> body, MessageReplier replier);
   void openCallSocket(WebKitUserMessage* request);
   int scale() const;
 

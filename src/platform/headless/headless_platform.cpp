@@ -112,7 +112,7 @@ void HeadlessPlatform::postMessageWithReply(const std::string& webviewLabel, std
   std::optional<std::string> content;
   if (limit == 0 || text.size() <= limit) content = std::move(text);
   auto handler = record->events.messageWithReply;
-  handler(std::move(content), std::move(reply));
+  handler(std::move(content), std::nullopt, std::move(reply));
 }
 
 bool HeadlessPlatform::navigate(const std::string& webviewLabel, const std::string& url) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +22,8 @@
 namespace tesvine::platform::gtk::testing {
 namespace {
 
-using direct_call::callHeader;
 using direct_call::Frame;
-using direct_call::FrameKind;
+using direct_call::frameHeader;
 using direct_call::FrameReader;
 
 class DirectCallSocketTest : public BackendTest {
@@ -68,7 +68,7 @@ class DirectCallSocketTest : public BackendTest {
 
   // Every reply frame the peer has received so far, and whether the shell closed its end.
   std::vector<Frame> replies(bool* closed = nullptr) const {
-    FrameReader reader(FrameKind::Reply, std::size_t{64} << 20);
+    FrameReader reader(std::size_t{64} << 20);
     char chunk[4096];
     bool ended = false;
     for (;;) {
@@ -117,43 +117,55 @@ class DirectCallSocketTest : public BackendTest {
   }
 };
 
-std::string callFrame(std::uint32_t id, const std::string& text) {
-  return callHeader(id, text.size()) + text;
+std::string callFrame(std::uint32_t id, const std::string& text, const std::string& bytes = "") {
+  return frameHeader(id, text.size(), bytes.size()) + text + bytes;
 }
 
 TEST_F(DirectCallSocketTest, CallsArriveWholeWhateverPiecesTheyComeInAndEachIsAnsweredOnce) {
-  const std::string stream =
-      callFrame(7, "first") + callFrame(9, "with bytes") + callFrame(11, "unanswered");
+  const std::string stream = callFrame(7, "first") + callFrame(9, "with bytes") +
+                             callFrame(11, "unanswered") +
+                             callFrame(13, "raw", std::string("\x00\xFFz", 3));
   // Cut inside the first header, inside the first text, across the second header, and
   // inside the last text.
   std::vector<std::string> pieces = {stream.substr(0, 3), stream.substr(3, 7),
                                      stream.substr(10, 10), stream.substr(20, 17),
                                      stream.substr(37)};
   std::vector<std::string> calls;
-  auto socket = open(1024, [&](const char* text, std::size_t length, MessageReplier reply) {
-    calls.emplace_back(text, length);
-    if (calls.back() == "first") reply("answer");
-    if (calls.back() == "with bytes") reply.withBytes("beside", {0, 1, 0x80, 0xFF});
-    // The third replier goes unanswered.
-  });
+  std::vector<std::optional<std::vector<std::uint8_t>>> bodies;
+  auto socket =
+      open(1024, [&](const char* text, std::size_t length,
+                     std::optional<std::vector<std::uint8_t>> body, MessageReplier reply) {
+        calls.emplace_back(text, length);
+        bodies.push_back(std::move(body));
+        if (calls.back() == "first") reply("answer");
+        if (calls.back() == "with bytes") reply.withBytes("beside", {0, 1, 0x80, 0xFF});
+        if (calls.back() == "raw") reply("took the bytes");
+        // The third replier goes unanswered.
+      });
   ASSERT_EQ(runLoop([&] {
               sendInTurns(pieces);
-              exitWhen([&] { return calls.size() == 3; });
+              exitWhen([&] { return calls.size() == 4; });
             }),
             0);
 
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "with bytes", "unanswered"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "with bytes", "unanswered", "raw"}));
+  // Only the call that came with bytes has a raw payload.
+  EXPECT_EQ(bodies, (std::vector<std::optional<std::vector<std::uint8_t>>>{
+                        std::nullopt, std::nullopt, std::nullopt,
+                        std::vector<std::uint8_t>{0x00, 0xFF, 'z'}}));
   const std::vector<Frame> frames = replies();
-  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[0].id, 7u);
   EXPECT_EQ(frames[0].text, "answer");
-  EXPECT_EQ(frames[0].bytes, "");
+  EXPECT_TRUE(frames[0].bytes.empty());
   EXPECT_EQ(frames[1].id, 9u);
   EXPECT_EQ(frames[1].text, "beside");
-  EXPECT_EQ(frames[1].bytes, std::string("\x00\x01\x80\xFF", 4));
+  EXPECT_EQ(frames[1].bytes, (std::vector<std::uint8_t>{0x00, 0x01, 0x80, 0xFF}));
   // An unanswered call gets an empty text, which the module takes as no answer.
   EXPECT_EQ(frames[2].id, 11u);
   EXPECT_EQ(frames[2].text, "");
+  EXPECT_EQ(frames[3].id, 13u);
+  EXPECT_EQ(frames[3].text, "took the bytes");
   EXPECT_TRUE(socket->isOpen());
 }
 
@@ -166,12 +178,12 @@ TEST_F(DirectCallSocketTest, PeersThatBreakTheFramingOrGoAreCutOff) {
   };
   const std::vector<Case> cases = {
       {"a call over the limit",
-       callFrame(1, "ok") + callHeader(2, 65) + std::string(65, 'x'),
+       callFrame(1, "ok") + frameHeader(2, 60, 5) + std::string(65, 'x'),
        false,
        {"ok"}},
-      {"a length no call can have", callHeader(3, 0xFFFFFFFFu), false, {}},
+      {"a length no call can have", frameHeader(3, 0xFFFFFFFFu, 0), false, {}},
       {"a peer gone in the middle of a call",
-       callFrame(4, "ok") + callHeader(5, 10) + "abc",
+       callFrame(4, "ok") + frameHeader(5, 10, 0) + "abc",
        true,
        {"ok"}},
   };
@@ -184,7 +196,8 @@ TEST_F(DirectCallSocketTest, PeersThatBreakTheFramingOrGoAreCutOff) {
     }
     std::vector<std::string> calls;
     std::vector<MessageReplier> kept;
-    auto socket = open(64, [&](const char* text, std::size_t length, MessageReplier reply) {
+    auto socket = open(64, [&](const char* text, std::size_t length,
+                               std::optional<std::vector<std::uint8_t>>, MessageReplier reply) {
       calls.emplace_back(text, length);
       kept.push_back(std::move(reply));
     });
@@ -220,8 +233,8 @@ TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer
     }
     done = true;
   });
-  auto socket = open(
-      1024, [&](const char*, std::size_t, MessageReplier reply) { reply.withBytes("ok", bytes); });
+  auto socket = open(1024, [&](const char*, std::size_t, std::optional<std::vector<std::uint8_t>>,
+                               MessageReplier reply) { reply.withBytes("ok", bytes); });
   // Blocking reads for the peer thread.
   const int flags = fcntl(peer_, F_GETFL);
   fcntl(peer_, F_SETFL, flags & ~O_NONBLOCK);
@@ -231,13 +244,13 @@ TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer
             }),
             0);
   peer.join();
-  FrameReader reader(FrameKind::Reply, std::size_t{64} << 20);
+  FrameReader reader(std::size_t{64} << 20);
   reader.feed(received.data(), received.size());
   auto frame = reader.next();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->id, 1u);
   EXPECT_EQ(frame->text, "ok");
-  EXPECT_TRUE(frame->bytes == std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(frame->bytes == bytes);
   EXPECT_TRUE(socket->isOpen());
 }
 

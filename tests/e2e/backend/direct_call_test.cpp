@@ -67,7 +67,8 @@ TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplie
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
     servePages(pages, request, respond);
   };
-  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
+  events.messageWithReply = [&](std::optional<std::string> text,
+                                std::optional<std::vector<std::uint8_t>>, MessageReplier reply) {
     ASSERT_TRUE(text);
     calls.push_back(*text);
     if (text->find("bytes") != std::string::npos) {
@@ -120,7 +121,8 @@ TEST_F(DirectCallTest, DirectCallsOfANewDocumentCarryItsOrigin) {
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
     servePagesByUrl(pages, request, respond);
   };
-  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier reply) {
+  events.messageWithReply = [&](std::optional<std::string> text,
+                                std::optional<std::vector<std::uint8_t>>, MessageReplier reply) {
     ASSERT_TRUE(text);
     calls.push_back(*text);
     reply("ok");
@@ -146,7 +148,8 @@ TEST_F(DirectCallTest, AViewDroppedWhileTakingACallTakesNoMoreOfThem) {
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
     servePages(pages, request, respond);
   };
-  events.messageWithReply = [&](std::optional<std::string> text, MessageReplier) {
+  events.messageWithReply = [&](std::optional<std::string> text,
+                                std::optional<std::vector<std::uint8_t>>, MessageReplier) {
     calls.push_back(text.value_or(""));
     if (calls.size() > 1) return;
     // This handler goes with the view, so nothing of it is read once the view is dropped.

@@ -121,6 +121,23 @@ TEST(ReplyEndpoint, LargeByteAnswersTravelBesideTheTextWhereTheTransportCarriesB
   });
 }
 
+// A raw payload that came beside the text (from the engine's direct-call function) is the
+// call's body in place of the JSON one.
+TEST(ReplyEndpoint, ARawPayloadBesideTheTextIsTheCallsBody) {
+  BridgeApp app;
+  app.run([&] {
+    Texts got;
+    for (std::optional<Bytes> body :
+         {std::optional<Bytes>(Bytes{0, 255, 7}), std::optional<Bytes>()}) {
+      receiveCallWithReply(
+          *app.core, "main",
+          callText(app.core->invokeKey(), kLocalOrigin, "plugin:test|echo_bytes", nullptr),
+          [&](std::string text) { got.push_back(text); }, std::move(body));
+    }
+    EXPECT_EQ(got, (Texts{"a21 [0,255,7]", R"(e22 "echo_bytes takes a raw payload")"}));
+  });
+}
+
 TEST(ReplyEndpoint, TheOriginIsTheOneTheBridgeWorldReports) {
   BridgeApp app;
   app.run([&] {

@@ -2,6 +2,8 @@
 // world one function that sends a call straight to the shell, with a reply:
 //
 //   <name>(text, onReply) -> true when sent
+//   <name>(text, onReply, buffer, offset, length) -> the same, for a call whose payload is
+//                                                     raw bytes (an ArrayBuffer's range)
 //
 // onReply(text) gets the reply's text, and onReply(text, base64) an answer of raw bytes.
 //
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +109,27 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(callback);
 }
 
+// The bytes `buffer` holds from `offset` on, `length` of them; none when they are not all
+// there (a buffer detached since, or numbers the sender would never pass). An empty payload
+// takes the scheme: on the socket, a call with no bytes is a call without a raw payload.
+std::optional<std::string_view> bodyOf(JSCValue* buffer, JSCValue* offset, JSCValue* length) {
+  if (!jsc_value_is_array_buffer(buffer) || !jsc_value_is_number(offset) ||
+      !jsc_value_is_number(length)) {
+    return std::nullopt;
+  }
+  const double start = jsc_value_to_double(offset);
+  const double count = jsc_value_to_double(length);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(buffer, &size));
+  if (!(start >= 0 && count > 0 && start + count <= static_cast<double>(size)) ||
+      start != static_cast<double>(static_cast<gsize>(start)) ||
+      count != static_cast<double>(static_cast<gsize>(count))) {
+    return std::nullopt;
+  }
+  return std::string_view(data + static_cast<gsize>(start), static_cast<gsize>(count));
+}
+
+// (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length).
 gboolean sendCall(GPtrArray* arguments, gpointer data) {
   auto* binding = static_cast<DocumentBinding*>(data);
   if (arguments->len < 2) return FALSE;
@@ -114,12 +138,22 @@ gboolean sendCall(GPtrArray* arguments, gpointer data) {
   if (!jsc_value_is_string(text) || !jsc_value_is_function(callback)) return FALSE;
   WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding->pageId);
   if (!page) return FALSE;
+  std::optional<std::string_view> body;
+  if (arguments->len >= 5) {
+    body = bodyOf(static_cast<JSCValue*>(g_ptr_array_index(arguments, 2)),
+                  static_cast<JSCValue*>(g_ptr_array_index(arguments, 3)),
+                  static_cast<JSCValue*>(g_ptr_array_index(arguments, 4)));
+    if (!body) return FALSE;
+  }
   GBytes* call = jsc_value_to_string_as_bytes(text);
   // The key and the document's origin go in front of the call's JSON.
   const std::string head = state->keyLine + binding->origin + '\n';
-  if (web_process::sendOnPageSocket(binding->pageId, head, call, callback)) {
+  const bool sent = web_process::sendOnPageSocket(binding->pageId, head, call,
+                                                  body.value_or(std::string_view()), callback);
+  // A raw payload travels on the socket only; without one the sender takes the scheme.
+  if (sent || body) {
     g_bytes_unref(call);
-    return TRUE;
+    return sent ? TRUE : FALSE;
   }
   gsize callLength = 0;
   const void* callBytes = g_bytes_get_data(call, &callLength);

@@ -40,7 +40,7 @@ struct PageSocket {
   int fd;
   guint source = 0;
   bool watchingWrites = false;
-  FrameReader reader{FrameKind::Reply, kMaxSocketReplyBytes};
+  FrameReader reader{kMaxSocketReplyBytes};
   FrameWriter writer;
   std::unordered_map<std::uint32_t, JSCValue*> callbacks;
   std::uint32_t nextId = 1;
@@ -96,8 +96,10 @@ void readReplies(PageSocket& socket) {
       if (found == socket.callbacks.end()) continue;
       JSCValue* callback = found->second;
       socket.callbacks.erase(found);
-      answerPage(callback, frame->text.data(), frame->text.size(),
-                 frame->bytes.empty() ? nullptr : frame->bytes.data(), frame->bytes.size());
+      answerPage(
+          callback, frame->text.data(), frame->text.size(),
+          frame->bytes.empty() ? nullptr : reinterpret_cast<const char*>(frame->bytes.data()),
+          frame->bytes.size());
       g_object_unref(callback);
       // The page's script may have closed the page, and with it the socket.
       if (socket.fd < 0) return;
@@ -161,19 +163,21 @@ void requestPageSocket(WebKitWebPage* page) {
                                        nullptr, onSocketReply, GSIZE_TO_POINTER(pageId));
 }
 
-bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, JSCValue* callback) {
+bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
+                      JSCValue* callback) {
   const auto found = sockets().find(pageId);
   if (found == sockets().end() || found->second->fd < 0) return false;
   PageSocket& socket = *found->second;
   gsize callLength = 0;
   const auto* callBytes = static_cast<const char*>(g_bytes_get_data(call, &callLength));
   const std::size_t length = head.size() + callLength;
-  if (length > kMaxSocketCallBytes) return false;
+  if (length > kMaxSocketCallTextBytes || body.size() > kMaxSocketCallBodyBytes) return false;
   const std::uint32_t id = socket.nextId++;
-  std::string frame = callHeader(id, length);
-  frame.reserve(frame.size() + length);
+  std::string frame = frameHeader(id, length, body.size());
+  frame.reserve(frame.size() + length + body.size());
   frame.append(head);
   if (callLength > 0) frame.append(callBytes, callLength);
+  frame.append(body);
   socket.writer.push(std::move(frame));
   socket.callbacks[id] = JSC_VALUE(g_object_ref(callback));
   flush(pageId, socket);

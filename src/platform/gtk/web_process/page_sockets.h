@@ -7,13 +7,16 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
+#include <string_view>
 
 namespace tesvine::platform::gtk::web_process {
 
 void requestPageSocket(WebKitWebPage* page);
 
-// Sends a call (key, origin and JSON, as one text) on the page's socket; `callback` gets the
-// reply. False when the page has no socket.
-bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, JSCValue* callback);
+// Sends a call (key, origin and JSON, as one text, and the raw payload when there is one) on
+// the page's socket; `callback` gets the reply. False when the page has no socket, or the
+// call is too large for it.
+bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
+                      JSCValue* callback);
 
 }  // namespace tesvine::platform::gtk::web_process
