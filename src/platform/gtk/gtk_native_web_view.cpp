@@ -299,9 +299,8 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
 }
 
-// A text over the size limit is not copied; the endpoint answers that it was too large.
-// A call over the view's limit, text and payload together, arrives as neither, and is
-// answered as too large.
+// A call over the size limit, text and raw payload together, is not copied; the endpoint
+// answers that it was too large.
 void GtkNativeWebView::takeCallWithReply(const char* chars, std::size_t length,
                                          std::optional<std::vector<std::uint8_t>> body,
                                          MessageReplier replier) {
