@@ -83,6 +83,21 @@ std::optional<Frame> FrameReader::next() {
   return frame;
 }
 
+bool readFrames(int fd, FrameReader& reader, const std::function<bool(Frame&)>& take) {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (got <= 0) return false;
+    reader.feed(chunk, static_cast<std::size_t>(got));
+    while (auto frame = reader.next()) {
+      if (!take(*frame)) return true;
+    }
+    if (reader.broken()) return false;
+  }
+}
+
 void FrameWriter::push(std::string bytes) {
   if (pending_.empty()) {
     pending_ = std::move(bytes);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ class FrameReader {
   std::size_t consumed_ = 0;  // bytes at the front of buffer_ already handed out
   bool broken_ = false;
 };
+
+// Reads what a non-blocking stream holds now and hands each frame to `take` as soon as it is
+// whole, so a long stream is not held before its first frame is taken. `take` returns false
+// to stop, as when it closed the stream. False when the stream ended, failed or broke the
+// framing: its end should then close it.
+bool readFrames(int fd, FrameReader& reader, const std::function<bool(Frame&)>& take);
 
 // Frames waiting to be written to a non-blocking stream, in order.
 class FrameWriter {

@@ -1,10 +1,7 @@
 #include "platform/gtk/direct_call_socket.h"
 
 #include <glib-unix.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/gtk/main_thread_replier.h"
 
@@ -50,11 +47,7 @@ std::shared_ptr<DirectCallSocket> DirectCallSocket::open(GtkEventLoop& loop, int
                                                          CallHandler handler) {
   std::shared_ptr<DirectCallSocket> socket(
       new DirectCallSocket(loop, fd, maxCallBytes, std::move(handler)));
-  // The source holds the socket weakly: the view that owns it may drop it at any time.
-  auto* weak = new std::weak_ptr<DirectCallSocket>(socket);
-  socket->source_ = g_unix_fd_add_full(
-      G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onReady,
-      weak, [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
+  socket->watch();
   return socket;
 }
 
@@ -88,32 +81,18 @@ gboolean DirectCallSocket::onReady(gint, GIOCondition condition, gpointer data) 
 }
 
 void DirectCallSocket::readCalls() {
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (got <= 0) {  // the web process went, or the socket failed
-      close();
-      return;
-    }
-    reader_.feed(chunk, static_cast<std::size_t>(got));
-    // Calls are taken as they arrive, so a long stream is not held whole before the first.
-    while (auto frame = reader_.next()) {
-      auto pending = PendingSocketReply::Target{weak_from_this(), frame->id};
-      std::optional<std::vector<std::uint8_t>> body;
-      if (!frame->bytes.empty()) body = std::move(frame->bytes);
-      loop_.guard([&] {
-        handler_(frame->text.data(), frame->text.size(), std::move(body),
-                 makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
-      });
-      if (!isOpen()) return;
-    }
-    if (reader_.broken()) {
-      close();
-      return;
-    }
-  }
+  const bool open = direct_call::readFrames(fd_, reader_, [this](direct_call::Frame& frame) {
+    auto pending = PendingSocketReply::Target{weak_from_this(), frame.id};
+    std::optional<std::vector<std::uint8_t>> body;
+    if (!frame.bytes.empty()) body = std::move(frame.bytes);
+    loop_.guard([&] {
+      handler_(frame.text.data(), frame.text.size(), std::move(body),
+               makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
+    });
+    return isOpen();
+  });
+  // Ended: the web process went, the socket failed, or the peer broke the framing.
+  if (!open) close();
 }
 
 void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
@@ -134,12 +113,17 @@ void DirectCallSocket::flush() {
   const bool waiting = !writer_.empty();
   if (waiting == watchingWrites_) return;
   watchingWrites_ = waiting;
-  g_source_remove(source_);
-  auto* weak = new std::weak_ptr<DirectCallSocket>(weak_from_this());
+  watch();
+}
+
+// The source holds the socket weakly: the view that owns it may drop it at any time.
+void DirectCallSocket::watch() {
+  if (source_ != 0) g_source_remove(source_);
   const auto condition =
-      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | (waiting ? G_IO_OUT : 0));
+      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | (watchingWrites_ ? G_IO_OUT : 0));
   source_ = g_unix_fd_add_full(
-      G_PRIORITY_DEFAULT, fd_, condition, onReady, weak,
+      G_PRIORITY_DEFAULT, fd_, condition, onReady,
+      new std::weak_ptr<DirectCallSocket>(weak_from_this()),
       [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
 }
 

@@ -42,6 +42,7 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   static gboolean onReady(gint fd, GIOCondition condition, gpointer data);
   void readCalls();
   void flush();
+  void watch();
 
   GtkEventLoop& loop_;
   int fd_;

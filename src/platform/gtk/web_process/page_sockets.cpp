@@ -2,14 +2,11 @@
 
 #include <gio/gunixfdlist.h>
 #include <glib-unix.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/gtk/direct_call_frames.h"
 #include "platform/gtk/direct_call_wire.h"
@@ -52,11 +49,6 @@ std::unordered_map<guint64, std::shared_ptr<PageSocket>>& sockets() {
   return *all;
 }
 
-std::unordered_set<guint64>& livePages() {
-  static auto* all = new std::unordered_set<guint64>();
-  return *all;
-}
-
 gboolean onReady(gint fd, GIOCondition condition, gpointer data);
 
 void watch(guint64 pageId, PageSocket& socket) {
@@ -81,34 +73,20 @@ void flush(guint64 pageId, PageSocket& socket) {
 }
 
 void readReplies(PageSocket& socket) {
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::recv(socket.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (got <= 0) {  // the shell closed it: the view went
-      socket.close();
-      return;
-    }
-    socket.reader.feed(chunk, static_cast<std::size_t>(got));
-    while (auto frame = socket.reader.next()) {
-      const auto found = socket.callbacks.find(frame->id);
-      if (found == socket.callbacks.end()) continue;
-      JSCValue* callback = found->second;
-      socket.callbacks.erase(found);
-      answerPage(
-          callback, frame->text.data(), frame->text.size(),
-          frame->bytes.empty() ? nullptr : reinterpret_cast<const char*>(frame->bytes.data()),
-          frame->bytes.size());
-      g_object_unref(callback);
-      // The page's script may have closed the page, and with it the socket.
-      if (socket.fd < 0) return;
-    }
-    if (socket.reader.broken()) {
-      socket.close();
-      return;
-    }
-  }
+  const bool open = readFrames(socket.fd, socket.reader, [&socket](Frame& frame) {
+    const auto found = socket.callbacks.find(frame.id);
+    if (found == socket.callbacks.end()) return true;
+    JSCValue* callback = found->second;
+    socket.callbacks.erase(found);
+    answerPage(callback, frame.text.data(), frame.text.size(),
+               frame.bytes.empty() ? nullptr : reinterpret_cast<const char*>(frame.bytes.data()),
+               frame.bytes.size());
+    g_object_unref(callback);
+    // The page's script may have closed the page, and with it the socket.
+    return socket.fd >= 0;
+  });
+  // Ended: the shell closed it, as the view went.
+  if (!open) socket.close();
 }
 
 gboolean onReady(gint, GIOCondition condition, gpointer data) {
@@ -127,7 +105,6 @@ gboolean onReady(gint, GIOCondition condition, gpointer data) {
 
 void onPageGone(gpointer data, GObject*) {
   const auto pageId = static_cast<guint64>(GPOINTER_TO_SIZE(data));
-  livePages().erase(pageId);
   const auto found = sockets().find(pageId);
   if (found == sockets().end()) return;
   const std::shared_ptr<PageSocket> socket = found->second;
@@ -144,10 +121,8 @@ void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
       files && g_unix_fd_list_get_length(files) == 1 ? g_unix_fd_list_get(files, 0, nullptr) : -1;
   if (reply) g_object_unref(reply);
   if (fd < 0) return;  // the view takes no direct calls
-  if (!livePages().contains(pageId)) {
-    ::close(fd);
-    return;
-  }
+  // The request holds the page until here, so it is still there; its socket closes with it.
+  g_object_weak_ref(source, onPageGone, GSIZE_TO_POINTER(pageId));
   auto socket = std::make_shared<PageSocket>(fd);
   watch(pageId, *socket);
   sockets()[pageId] = std::move(socket);
@@ -156,11 +131,9 @@ void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void requestPageSocket(WebKitWebPage* page) {
-  const guint64 pageId = webkit_web_page_get_id(page);
-  if (!livePages().insert(pageId).second) return;
-  g_object_weak_ref(G_OBJECT(page), onPageGone, GSIZE_TO_POINTER(pageId));
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kSocketMessage, nullptr),
-                                       nullptr, onSocketReply, GSIZE_TO_POINTER(pageId));
+                                       nullptr, onSocketReply,
+                                       GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
 }
 
 bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
