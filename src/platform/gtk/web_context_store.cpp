@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gtk/web_process_sandbox.h"
+
 namespace tesvine::platform::gtk {
 namespace {
 
@@ -28,6 +30,7 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
     ephemeral_.push_back(
         {GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral()), {}});
     entry = &ephemeral_.back();
+    containWebProcesses(entry->context.get());
   } else {
     const std::string key = profile ? profile->string() : std::string();
     auto found = profiles_.find(key);
@@ -35,6 +38,7 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
       // Without a folder the engine keeps its data in its own default place.
       auto context = profile ? makePersistentContext(*profile)
                              : GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+      containWebProcesses(context.get());
       found = profiles_.emplace(key, Entry{std::move(context), {}}).first;
       if (automation_ && automationContext_ == nullptr && found->second.context) {
         automationContext_ = found->second.context.get();

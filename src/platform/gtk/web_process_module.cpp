@@ -28,9 +28,14 @@ std::optional<std::string> findModuleFolder() {
 
 }  // namespace
 
+const std::optional<std::string>& webProcessModuleFolder() {
+  static const std::optional<std::string> folder = findModuleFolder();
+  return folder;
+}
+
 bool enableDirectCalls(WebKitWebContext* context, const std::string& functionName,
                        const std::string& invokeKey) {
-  static const std::optional<std::string> folder = findModuleFolder();
+  const std::optional<std::string>& folder = webProcessModuleFolder();
   if (!folder || functionName.empty() || invokeKey.empty()) return false;
   webkit_web_context_set_web_extensions_directory(context, folder->c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(

@@ -4,9 +4,14 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 namespace tesvine::platform::gtk {
+
+// The folder that holds the module, looked for once as enableDirectCalls describes; nothing
+// when neither place holds it.
+const std::optional<std::string>& webProcessModuleFolder();
 
 // Has the context's web processes load the module, which gives the top document's page world
 // the function `functionName` and signs its calls with `invokeKey`. The module is looked for
