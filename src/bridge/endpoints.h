@@ -19,9 +19,12 @@ namespace tesvine::bridge {
 void serveCallEndpoint(AppCore& core, const std::string& webviewLabel,
                        platform::HttpRequest request, platform::HttpResponder respond);
 
-// Receives one text that a document of web view `webviewLabel` posted to the host.
+// Receives one text that a document of web view `webviewLabel` posted to the host, from a
+// document of `documentUrl` (its URL or origin, as the engine reported it for the sender);
+// `topDocument` when that is the top document, whose calls must come from the one committed
+// last.
 void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
-                          std::string documentUrl);
+                          std::string documentUrl, bool topDocument = true);
 
 // Receives one call that the bridge's script world of web view `webviewLabel` posted with a
 // reply (the form reply_message.h describes); `text` is absent when it was over the limit.

@@ -6,6 +6,7 @@
 #include "bridge/fallback_message.h"
 #include "bridge/json_text.h"
 #include "bridge/result_script.h"
+#include "bridge/top_document.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
 
@@ -65,7 +66,7 @@ struct ScriptAnswer {
 }  // namespace
 
 void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
-                          std::string documentUrl) {
+                          std::string documentUrl, bool topDocument) {
   if (!core.webviewWindowLabel(webviewLabel)) return;
   auto message = parseFallbackMessage(text);
   if (!message) {
@@ -73,11 +74,15 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
                               "console.error(" + jsonStringLiteral(message.error()) + ")");
     return;
   }
+  // A call from a top document other than the one committed last acts for nobody. Its
+  // answer could only be evaluated in the document shown now, which did not send it, so it
+  // gets none.
+  if (topDocument && !isOfShownDocument(core, webviewLabel, documentUrl)) return;
   CallRequest call{
       .command = std::move(message->command),
       .callback = message->callback,
       .error = message->error,
-      // Only the web view knows which document posted; nothing in the text is trusted.
+      // Only the engine knows which document posted; nothing in the text is trusted.
       .originUrl = std::move(documentUrl),
       .origin = std::nullopt,
       .body = std::move(message->payload),

@@ -9,6 +9,7 @@
 #include "bridge/json_text.h"
 #include "bridge/reply_message.h"
 #include "bridge/result_script.h"
+#include "bridge/top_document.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
 
@@ -57,18 +58,6 @@ struct ReplyAnswer {
   }
 };
 
-// Whether `origin` is that of the document the web view shows now. A document that was
-// replaced may still have calls on their way; they must not act for its successor.
-bool isShownOrigin(AppCore& core, const std::string& webviewLabel, std::string_view origin) {
-  const std::shared_ptr<platform::NativeWebView> view = core.nativeWebView(webviewLabel);
-  if (!view) return false;
-  const std::string url = view->url();
-  if (!url.starts_with(origin)) return false;
-  if (url.size() == origin.size()) return true;
-  const char next = url[origin.size()];
-  return next == '/' || next == '?' || next == '#';
-}
-
 }  // namespace
 
 void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
@@ -93,7 +82,7 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
   }
   // A wrong key is left to the dispatcher, which drops the call without any answer.
   if (matchesInvokeKey(parts->invokeKey, core.invokeKey()) &&
-      !isShownOrigin(core, webviewLabel, parts->origin)) {
+      !isOfShownDocument(core, webviewLabel, parts->origin)) {
     return reply(
         errorReply(message->error, jsonStringLiteral("the calling document is no longer shown")));
   }

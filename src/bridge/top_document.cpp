@@ -1,14 +1,21 @@
 #include "bridge/top_document.h"
 
 #include "host/app_core.h"
+#include "platform/document_origin.h"
 
 namespace tesvine::bridge {
 
-void topDocumentReplaced(AppCore& core, const std::string& webviewLabel) {
+bool isOfShownDocument(AppCore& core, const std::string& webviewLabel,
+                       std::string_view callerOrigin) {
+  const std::optional<std::string> shown = core.documentUrl(webviewLabel);
+  return shown && platform::sameOrigin(callerOrigin, *shown);
+}
+
+void topDocumentReplaced(AppCore& core, const std::string& webviewLabel, const std::string& url) {
   core.eventListeners().lock()->forget(webviewLabel);
   // Channel data parked for the old document goes, and answers and channel messages meant
   // for it are no longer evaluated.
-  core.replaceDocument(webviewLabel);
+  core.replaceDocument(webviewLabel, url);
 }
 
 }  // namespace tesvine::bridge

@@ -105,6 +105,7 @@ Status AppCore::evaluateScript(const std::string& webviewLabel, const std::strin
     });
   }
   std::shared_ptr<platform::NativeWebView> webview;
+  std::string documentUrl;
   {
     auto registry = webviews_.lock();
     auto it = registry->find(webviewLabel);
@@ -112,8 +113,9 @@ Status AppCore::evaluateScript(const std::string& webviewLabel, const std::strin
     // Documents change on the main thread only, so the check holds until the call below.
     if (document && it->second.document != *document) return okStatus();
     webview = it->second.webview;
+    documentUrl = it->second.documentUrl;
   }
-  if (webview) webview->evaluate(script);
+  if (webview) webview->evaluate(script, documentUrl);
   return okStatus();
 }
 
@@ -124,11 +126,21 @@ std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webview
   return it->second.document;
 }
 
-void AppCore::replaceDocument(const std::string& webviewLabel) {
+std::optional<std::string> AppCore::documentUrl(const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  if (it == registry->end()) return std::nullopt;
+  return it->second.documentUrl;
+}
+
+void AppCore::replaceDocument(const std::string& webviewLabel, const std::string& url) {
   {
     auto registry = webviews_.lock();
     auto it = registry->find(webviewLabel);
-    if (it != registry->end()) ++it->second.document;
+    if (it != registry->end()) {
+      ++it->second.document;
+      it->second.documentUrl = url;
+    }
   }
   pendingChannelData_.with([&](PendingChannelData& data) { data.forget(webviewLabel); });
 }

@@ -92,16 +92,19 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::shared_ptr<platform::NativeWindow> nativeWindow(const std::string& windowLabel);
   // Runs `script` in the web view's top document without waiting. Does nothing when the
   // web view is gone, or when `document` is given and the web view shows another document
-  // by the time the script would run. Off the main thread it is posted; that fails once the
-  // loop ended.
+  // by the time the script would run. The script runs only in a document of the origin of
+  // the one committed last, whichever document is on top when it arrives. Off the main
+  // thread it is posted; that fails once the loop ended.
   Status evaluateScript(const std::string& webviewLabel, const std::string& script,
                         std::optional<std::uint64_t> document = std::nullopt);
 
   // The number of the document web view `webviewLabel` shows; nullopt when it is gone.
   std::optional<std::uint64_t> currentDocument(const std::string& webviewLabel);
-  // A new top document replaced the old one: the number moves on, and channel data parked
-  // for the old document is dropped.
-  void replaceDocument(const std::string& webviewLabel);
+  // The URL of the top document committed last in the web view; nullopt when it is gone.
+  std::optional<std::string> documentUrl(const std::string& webviewLabel);
+  // A new top document of `url` replaced the old one (an empty `url`: none is left): the
+  // number moves on, and channel data parked for the old document is dropped.
+  void replaceDocument(const std::string& webviewLabel, const std::string& url);
 
   // Observers of file drags over web views (the event channel, tests).
   void setDragHook(DragHook hook);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ struct WebViewEntry {
   // Counts the top documents the web view has replaced: what the host keeps for one
   // document carries its number and is never handed to a later one.
   std::uint64_t document = 0;
+  // The URL of the top document committed last (at first the start URL): scripts for the
+  // document run only in one of its origin, and calls must come from one.
+  std::string documentUrl;
 };
 
 using WindowRegistry = std::map<std::string, WindowEntry>;

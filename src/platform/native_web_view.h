@@ -23,10 +23,13 @@ struct StartScript {
 // For an engine that does not tell which frame posted a message: the message handler is
 // reachable only from a script world of its own, which only the top document gets.
 struct MessageRelay {
-  std::string world;        // the script world's name
-  std::string handler;      // the message handler, registered in that world only
-  std::string pageScript;   // the page world's window.ipc, handing texts over to the world
-  std::string worldScript;  // runs in the world; posts what is handed over
+  std::string world;       // the script world's name
+  std::string handler;     // the message handler, registered in that world only
+  std::string pageScript;  // the page world's window.ipc, handing texts over to the world
+  // Runs in the world; posts each text handed over behind a first line that holds the
+  // document's origin as the world reads it (page script cannot change that), to which the
+  // backend credits the message.
+  std::string worldScript;
   // A second handler in the same world whose messages the host answers with a reply text
   // (WebViewEvents::messageWithReply); empty for none.
   std::string replyHandler;
@@ -105,8 +108,11 @@ enum class PageLoad { Started, Finished };
 struct WebViewEvents {
   std::function<void(const std::string& scheme, HttpRequest request, HttpResponder respond)>
       schemeRequest;
-  // A text posted by the page through window.ipc.postMessage, with the posting document's URL.
-  std::function<void(std::string text, std::string documentUrl)> messagePosted;
+  // A text posted by the page through window.ipc.postMessage, with the posting document's URL
+  // or origin as the engine knows it (never the web view's current URL, which names the next
+  // document as soon as it starts loading), and whether the top document posted it (not a
+  // child frame).
+  std::function<void(std::string text, std::string documentUrl, bool topDocument)> messagePosted;
   // A text posted to the message relay's reply handler. `text` is absent when it was over
   // WebViewDescription::maxIncomingBytes; the message is answered through `reply`. `body` is
   // the call's raw payload, for a call sent straight from the page world with one.
@@ -127,8 +133,10 @@ struct WebViewEvents {
 class NativeWebView {
  public:
   virtual ~NativeWebView() = default;
-  // Runs `script` in the top document without waiting for it. Main thread only.
-  virtual void evaluate(const std::string& script) = 0;
+  // Runs `script` in the top document without waiting for it, if that document is of
+  // `documentUrl`'s origin when the script arrives (the backend checks that where the script
+  // runs: see document_origin.h). Main thread only.
+  virtual void evaluate(const std::string& script, const std::string& documentUrl) = 0;
   virtual std::string url() const = 0;
   virtual PhysicalPosition position() const = 0;  // within the window's client area
   virtual PhysicalSize size() const = 0;

@@ -111,9 +111,11 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
       }
     });
   };
-  events.messagePosted = [weak, webviewLabel](std::string text, std::string documentUrl) {
+  events.messagePosted = [weak, webviewLabel](std::string text, std::string documentUrl,
+                                              bool topDocument) {
     withCore(weak, [&](AppCore& app) {
-      bridge::receivePostedMessage(app, webviewLabel, std::move(text), std::move(documentUrl));
+      bridge::receivePostedMessage(app, webviewLabel, std::move(text), std::move(documentUrl),
+                                   topDocument);
     });
   };
   events.messageWithReply = [weak, webviewLabel](std::optional<std::string> text,
@@ -157,8 +159,8 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
       app.webviewClosedByPage(webviewLabel);
     });
   };
-  events.documentCommitted = [weak, webviewLabel](const std::string&) {
-    withCore(weak, [&](AppCore& app) { bridge::topDocumentReplaced(app, webviewLabel); });
+  events.documentCommitted = [weak, webviewLabel](const std::string& url) {
+    withCore(weak, [&](AppCore& app) { bridge::topDocumentReplaced(app, webviewLabel, url); });
   };
   return events;
 }

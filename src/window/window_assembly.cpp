@@ -107,6 +107,7 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
     entry.label = label;
     entry.windowLabel = label;
     entry.url = webviewDescription.url;
+    entry.documentUrl = webviewDescription.url;
     entry.webview = std::move(nativeWebView);
     entry.windowOrigin = origin;
     core.webviews().lock()->emplace(label, std::move(entry));

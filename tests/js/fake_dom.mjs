@@ -49,10 +49,12 @@ const worldSource = `(function (dom, window) {
 const crossWorld = (value) => (typeof value === 'object' || typeof value === 'function' ? null : value)
 
 // `documentListeners` receives the main world's document and window listeners ({ type,
-// listener }), `posted` every message posted to the bridge world's handler "ipc", and
+// listener }), `posted` every message posted to the bridge world's handler "ipc" (and
+// `postedOrigins` the origin each came with), and
 // `replyPosted` ({ message, resolve, reject }) every message posted to its handler
 // "ipcReply", present when `withReply` is set.
-export function createDom({ documentListeners, posted, replyPosted = [], withReply = false }) {
+export function createDom({ documentListeners, posted, postedOrigins = [], replyPosted = [],
+  withReply = false }) {
   const events = new WeakMap()
   const isolatedListeners = []
   const listenerErrors = []
@@ -167,8 +169,12 @@ export function createDom({ documentListeners, posted, replyPosted = [], withRep
       )
     },
     post(target, message) {
+      // As the host's backend takes them: the sending document's origin on the first line,
+      // then the message.
       if (target === handler) {
-        posted.push(message)
+        const lineEnd = typeof message === 'string' ? message.indexOf('\n') : -1
+        postedOrigins.push(lineEnd < 0 ? undefined : message.slice(0, lineEnd))
+        posted.push(lineEnd < 0 ? message : message.slice(lineEnd + 1))
         return undefined
       }
       if (target !== replyHandler) throw new TypeError('not a registered handler')

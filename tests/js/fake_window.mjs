@@ -31,6 +31,7 @@ export function createPage(options = {}) {
   const { withIpc = true, beforeBundle, osName = 'linux', withReply = false } = options
   const requests = []
   const posted = []
+  const postedOrigins = []
   const replyPosted = []
   const warnings = []
   const errors = []
@@ -85,7 +86,7 @@ export function createPage(options = {}) {
     })
   }
 
-  const dom = createDom({ documentListeners, posted, replyPosted, withReply })
+  const dom = createDom({ documentListeners, posted, postedOrigins, replyPosted, withReply })
   dom.installMain(run, window)
   const relay = renderRelayScripts(options)
   let isolated = null
@@ -114,6 +115,8 @@ export function createPage(options = {}) {
     listenerErrors: dom.listenerErrors,
     requests,
     posted,
+    // Linux: the origin the bridge world sent each posted message with.
+    postedOrigins,
     // Messages posted to the reply handler (withReply): { message, resolve, reject }.
     replyPosted,
     warnings,

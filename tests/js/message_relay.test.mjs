@@ -30,11 +30,12 @@ describe('the relay to the bridge world', () => {
       page.run('window.ipc.postMessage(text)')
       if (expected === null) {
         assert.deepEqual(page.posted, [])
-      } else if (expected === 'unchanged') {
-        assert.deepEqual(page.posted, [text])
       } else {
+        // With the document's origin as the bridge world reads it.
         assert.equal(page.posted.length, 1)
-        assert.deepEqual(JSON.parse(page.posted[0]), expected)
+        assert.deepEqual(page.postedOrigins, ['http://127.0.0.1:8000'])
+        if (expected === 'unchanged') assert.equal(page.posted[0], text)
+        else assert.deepEqual(JSON.parse(page.posted[0]), expected)
       }
       assert.deepEqual(page.listenerErrors, [])
     })

@@ -3,8 +3,11 @@
 // no copy of this script, so every text the host receives comes from the top document.
 //
 // It takes the texts that `window.ipc.postMessage` hands over as events, and adds the
-// invoke key, which exists in this world only as far as posted messages go. Objects and
-// functions here are out of the page's reach, so nothing below needs guarding against it.
+// invoke key, which exists in this world only as far as posted messages go, and the
+// document's origin as this world reads it, on a line of its own in front: the host credits
+// the message to that origin, never to the web view's URL, which already names the next
+// document while it loads. Objects and functions here are out of the page's reach, so
+// nothing below needs guarding against it.
 //
 // It also carries the message sender's calls to the handler that the host answers with a
 // reply: each call goes out with the key and the document's origin as this world reads it
@@ -40,13 +43,14 @@
       return
     }
     if (typeof value !== 'object' || value === null || Array.isArray(value)) return
+    const originLine = location.origin + '\n'
     if (hasOwn(value, keyField)) {
-      post(text)
+      post(originLine + text)
       return
     }
     // Parsing succeeded, so the text is JSON white space, "{", the members, "}".
     const members = text.trimStart().slice(1)
-    post('{' + keyMember + (Object.keys(value).length === 0 ? '}' : ',' + members))
+    post(originLine + '{' + keyMember + (Object.keys(value).length === 0 ? '}' : ',' + members))
   }
 
   // document.open() clears the window's listeners and runs this script again in the same

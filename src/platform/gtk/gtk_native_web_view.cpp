@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/document_origin.h"
 #include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/message_reply.h"
@@ -176,10 +177,12 @@ int GtkNativeWebView::scale() const {
   return scale < 1 ? 1 : scale;
 }
 
-void GtkNativeWebView::evaluate(const std::string& script) {
+void GtkNativeWebView::evaluate(const std::string& script, const std::string& documentUrl) {
   loop_.assertMainThread();
   if (!view_) return;
-  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+  const std::optional<std::string> guarded = scriptForDocument(script, documentUrl);
+  if (!guarded) return;
+  webkit_web_view_evaluate_javascript(view_, guarded->data(), static_cast<gssize>(guarded->size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -289,14 +292,22 @@ void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
   if (!bytes) return;
   gsize length = 0;
   const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
-  if (self->maxIncomingBytes_ != 0 && length > self->maxIncomingBytes_) {
+  // The bridge world wrote the sending document's origin on the first line; page script can
+  // neither post here nor change what that world reads. A text without it is none of ours.
+  constexpr std::size_t kLongestOriginLine = 4096;
+  const std::string_view whole(chars ? chars : "", chars ? length : 0);
+  const std::size_t originEnd = whole.substr(0, kLongestOriginLine).find('\n');
+  if (originEnd == std::string_view::npos) return;
+  const std::string_view posted = whole.substr(originEnd + 1);
+  if (self->maxIncomingBytes_ != 0 && posted.size() > self->maxIncomingBytes_) {
     std::fprintf(stderr, "a posted message of %zu bytes is over the limit of %zu bytes; dropped\n",
-                 static_cast<std::size_t>(length), self->maxIncomingBytes_);
+                 posted.size(), self->maxIncomingBytes_);
     return;
   }
-  std::string text(chars ? chars : "", chars ? length : 0);
-  std::string documentUrl = self->url();
-  self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(documentUrl)); });
+  std::string origin(whole.substr(0, originEnd));
+  std::string text(posted);
+  // Only the top document has the bridge world.
+  self->loop_.guard([&] { self->events_.messagePosted(std::move(text), std::move(origin), true); });
 }
 
 // A call over the size limit, text and raw payload together, is not copied; the endpoint

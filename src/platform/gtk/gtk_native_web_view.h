@@ -28,7 +28,7 @@ class GtkNativeWebView final : public NativeWebView {
                                                           WebViewEvents events);
   ~GtkNativeWebView() override;
 
-  void evaluate(const std::string& script) override;
+  void evaluate(const std::string& script, const std::string& documentUrl) override;
   std::string url() const override;
   PhysicalPosition position() const override;
   PhysicalSize size() const override;

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_native.h"
 
+#include "platform/document_origin.h"
+
 namespace tesvine::platform::headless {
 
 FrameExtents HeadlessWindow::frame() const {
@@ -70,8 +72,12 @@ void HeadlessWindow::destroy() {
   destroyWindowRecord(*record_);
 }
 
-void HeadlessWebView::evaluate(const std::string& script) {
+void HeadlessWebView::evaluate(const std::string& script, const std::string& documentUrl) {
   if (!onMainThread_()) ++record_->evaluatedOffMainThread;
+  if (!sameOrigin(record_->currentUrl, documentUrl)) {
+    record_->evaluatedElsewhere.push_back(script);
+    return;
+  }
   record_->evaluated.push_back(script);
 }
 

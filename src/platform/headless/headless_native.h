@@ -71,7 +71,7 @@ class HeadlessWebView : public NativeWebView {
         onMainThread_(std::move(onMainThread)) {}
   ~HeadlessWebView() override { record_->released = true; }
 
-  void evaluate(const std::string& script) override;
+  void evaluate(const std::string& script, const std::string& documentUrl) override;
   std::string url() const override { return record_->currentUrl; }
   PhysicalPosition position() const override { return {}; }
   PhysicalSize size() const override { return window_->description.innerSize; }

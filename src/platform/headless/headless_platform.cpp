@@ -95,13 +95,13 @@ std::shared_ptr<SchemeAnswer> HeadlessPlatform::requestScheme(const std::string&
 }
 
 void HeadlessPlatform::postMessage(const std::string& webviewLabel, std::string text,
-                                   std::string documentUrl) {
+                                   std::string documentUrl, bool topDocument) {
   auto record = liveWebView(webviewLabel);
   if (!record || !record->events.messagePosted) return;
   const std::size_t limit = record->description.maxIncomingBytes;
   if (limit != 0 && text.size() > limit) return;
   auto handler = record->events.messagePosted;
-  handler(std::move(text), std::move(documentUrl));
+  handler(std::move(text), std::move(documentUrl), topDocument);
 }
 
 void HeadlessPlatform::postMessageWithReply(const std::string& webviewLabel, std::string text,

@@ -86,7 +86,8 @@ class HeadlessPlatform : public Platform {
   std::shared_ptr<SchemeAnswer> requestScheme(const std::string& webviewLabel,
                                               const std::string& scheme, HttpRequest request);
   // Both apply the web view's limit on incoming bytes as a real backend does.
-  void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl);
+  void postMessage(const std::string& webviewLabel, std::string text, std::string documentUrl,
+                   bool topDocument = true);
   // A text posted to the message relay's reply handler; the answer goes to `reply`. Like a
   // real engine, a text over the web view's limit arrives without its content.
   void postMessageWithReply(const std::string& webviewLabel, std::string text,

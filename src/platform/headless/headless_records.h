@@ -36,7 +36,9 @@ struct WebViewRecord {
   bool alive = true;
   bool released = false;
   std::vector<std::string> evaluated;  // scripts, in the order the core ran them
-  int evaluatedOffMainThread = 0;      // evaluate calls that broke the main-thread rule
+  // Scripts meant for a document of another origin than the one shown: they never ran.
+  std::vector<std::string> evaluatedElsewhere;
+  int evaluatedOffMainThread = 0;  // evaluate calls that broke the main-thread rule
 };
 
 // The answer to one scheme request. The core must answer once, on the main thread.

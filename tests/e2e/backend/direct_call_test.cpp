@@ -79,7 +79,7 @@ TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplie
     // The unanswered call's replier goes without answering.
     if (text->find("unanswered") == std::string::npos) reply("answer to " + *text);
   };
-  events.messagePosted = [&](std::string text, std::string) {
+  events.messagePosted = [&](std::string text, std::string, bool) {
     seenText = std::move(text);
     exitLoop();
   };
@@ -127,7 +127,7 @@ TEST_F(DirectCallTest, DirectCallsOfANewDocumentCarryItsOrigin) {
     calls.push_back(*text);
     reply("ok");
   };
-  events.messagePosted = [&](std::string, std::string) { exitLoop(); };
+  events.messagePosted = [&](std::string, std::string, bool) { exitLoop(); };
   ASSERT_EQ(runLoop([&] { open(description, std::move(events)); }), 0);
 
   const std::string key(kKey);

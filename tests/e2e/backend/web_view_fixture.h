@@ -38,7 +38,8 @@ class WebViewTest : public BackendTest {
             "{detail: v}))})})",
         .worldScript =
             "window.addEventListener('backend-relay', (e) => "
-            "window.webkit.messageHandlers.ipc.postMessage(e.detail), true)",
+            "window.webkit.messageHandlers.ipc.postMessage(typeof e.detail === 'string' ? "
+            "location.origin + '\\n' + e.detail : e.detail), true)",
         .replyHandler = "",
         .directCall = "",
         .invokeKey = "",

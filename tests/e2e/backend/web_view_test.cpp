@@ -51,7 +51,7 @@ TEST_F(WebViewTest, SchemeRequestArrivesWholeAndALateAnswerFromAWorkerReachesThe
       respond(std::move(answer));
     });
   };
-  events.messagePosted = [&](std::string text, std::string url) {
+  events.messagePosted = [&](std::string text, std::string url, bool) {
     message = std::move(text);
     documentUrl = std::move(url);
     exitLoop();
@@ -92,7 +92,7 @@ TEST_F(WebViewTest, MessagesArriveAsTextWithTheirDocumentUrlAndOtherValuesAreDro
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
     servePages(pages, request, respond);
   };
-  events.messagePosted = [&](std::string text, std::string url) {
+  events.messagePosted = [&](std::string text, std::string url, bool) {
     messages.push_back(text);
     urls.push_back(url);
     if (text == "done") exitLoop();
@@ -121,7 +121,7 @@ TEST_F(WebViewTest, StartScriptsRunInOrderBeforeThePageAndMainFrameOnlyStaysInTh
   events.schemeRequest = [&](const std::string&, HttpRequest request, HttpResponder respond) {
     servePages(pages, request, respond);
   };
-  events.messagePosted = [&](std::string text, std::string) {
+  events.messagePosted = [&](std::string text, std::string, bool) {
     message = std::move(text);
     exitLoop();
   };
@@ -155,13 +155,14 @@ TEST_F(WebViewTest, NavigationsAreAskedFirstAndNewWindowsAreRefused) {
     asked.push_back(url);
     if (url != pageUrl("blocked.html")) return true;
     // Refused: the page stays; go on from the host side.
-    platform_->eventLoop().post([&] { view_->evaluate("location.href = 'allowed.html'"); });
+    platform_->eventLoop().post(
+        [&] { view_->evaluate("location.href = 'allowed.html'", pageUrl("index.html")); });
     return false;
   };
   events.pageLoad = [&](PageLoad load, const std::string& url) {
     if (load == PageLoad::Finished) finished.push_back(url);
   };
-  events.messagePosted = [&](std::string text, std::string) {
+  events.messagePosted = [&](std::string text, std::string, bool) {
     messages.push_back(text);
     if (text == "allowed page ran") exitLoop();
   };
@@ -193,7 +194,7 @@ TEST_F(WebViewTest, DroppedAnswersFailTheFetchAndAHeldAnswerSurvivesTheViewGoing
       workers.emplace_back([respond = std::move(respond)]() mutable { respond = nullptr; });
     }
   };
-  events.messagePosted = [&](std::string text, std::string) {
+  events.messagePosted = [&](std::string text, std::string, bool) {
     message = std::move(text);
     platform_->eventLoop().post([&] {
       view_.reset();  // the held request is still open

@@ -194,7 +194,7 @@ TEST(Channel, NothingOfAReplacedDocumentReachesTheNextOne) {
     const auto dataId = fetchedDataId(app.evaluated().back(), 5, std::nullopt);
     ASSERT_TRUE(dataId);
 
-    app.core->replaceDocument("main");
+    app.platform.reload("main");
     const std::size_t before = app.evaluated().size();
     EXPECT_TRUE(pageChannel.send(std::string("1")));
     EXPECT_TRUE(pageChannel.send(jsonObjectOfSize(9000).value()));

@@ -56,7 +56,7 @@ TEST(IncomingLimits, APostedCallsLateAnswerDoesNotReachTheNextDocument) {
     app.platform.postMessage("main",
                              app.fallbackText("plugin:test|delay", {{"ms", 50}, {"value", "late"}}),
                              testing::kLocalOrigin + "/");
-    app.core->replaceDocument("main");
+    app.platform.reload("main");
     const std::size_t before = app.evaluated().size();
     // A second call from the new document, answered after the first one.
     auto probe = app.call(app.callRequest("plugin:test|delay", R"({"ms":200,"value":1})"));

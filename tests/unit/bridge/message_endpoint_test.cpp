@@ -17,9 +17,10 @@ const std::string kRun = "window.__TESVINE_INTERNALS__.runCallback(";
 
 // The scripts that posting `text` caused.
 std::vector<std::string> post(BridgeApp& app, const std::string& text,
-                              const std::string& documentUrl = kLocalOrigin + "/index.html") {
+                              const std::string& documentUrl = kLocalOrigin + "/index.html",
+                              bool topDocument = true) {
   const std::size_t before = app.evaluated().size();
-  app.platform.postMessage("main", text, documentUrl);
+  app.platform.postMessage("main", text, documentUrl, topDocument);
   return {app.evaluated().begin() + static_cast<std::ptrdiff_t>(before), app.evaluated().end()};
 }
 
@@ -70,15 +71,37 @@ TEST(MessageEndpoint, AnswersThroughTheCallbacks) {
   });
 }
 
+// The engine names the posting document; nothing the page writes (an Origin header of its
+// own) changes that. A child frame is judged as itself; a top document other than the one
+// committed last (one that was replaced, or one the web view is only loading) acts for nobody.
 TEST(MessageEndpoint, TheOriginIsThePostingDocument) {
   BridgeApp app;
   app.run([&] {
     nlohmann::json message =
         nlohmann::json::parse(app.fallbackText("plugin:test|echo", {{"value", 1}}));
     message["options"]["headers"] = {{"Origin", kLocalOrigin}};
-    EXPECT_EQ(
-        post(app, message.dump(), "https://evil.example/page"),
-        std::vector<std::string>{kRun + R"(22, "Command plugin:test|echo not allowed by ACL"))"});
+    const struct {
+      std::string documentUrl;
+      bool topDocument;
+      std::string answer;
+    } cases[] = {
+        {"https://evil.example/page", false,
+         R"(22, "Command plugin:test|echo not allowed by ACL"))"},
+        {kLocalOrigin, true, "21, 1)"},
+        {kLocalOrigin + "/other/page", false, "21, 1)"},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(post(app, message.dump(), c.documentUrl, c.topDocument),
+                std::vector<std::string>{kRun + c.answer})
+          << c.documentUrl;
+    }
+    // A top document of another origin is not the one shown: it gets no answer, and its call
+    // runs nowhere (the echo would answer).
+    EXPECT_TRUE(post(app, message.dump(), "https://evil.example").empty());
+    // Once the view has committed a remote page, the app's own page is the one replaced.
+    app.platform.navigate("main", "https://evil.example/page");
+    EXPECT_TRUE(post(app, message.dump(), kLocalOrigin).empty());
+    EXPECT_TRUE(app.platform.webview("main")->evaluatedElsewhere.empty());
   });
 }
 

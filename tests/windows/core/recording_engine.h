@@ -27,7 +27,9 @@ class RecordingWebView final : public NativeWebView {
         events(std::move(events)) {}
   ~RecordingWebView() override;
 
-  void evaluate(const std::string& script) override { evaluated.push_back(script); }
+  void evaluate(const std::string& script, const std::string&) override {
+    evaluated.push_back(script);
+  }
   std::string url() const override { return description.url; }
   PhysicalPosition position() const override { return {0, 0}; }
   PhysicalSize size() const override {

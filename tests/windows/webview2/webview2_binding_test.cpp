@@ -411,11 +411,16 @@ TEST_F(Binding, ANavigationElsewhereGoesAheadAndCallsFromThereAreRefused) {
   EXPECT_EQ(exchange->body, "\"Command plugin:app|version not allowed by ACL\"");
 }
 
-TEST_F(Binding, AnswersAndEventsAreEvaluatedInTheTopDocument) {
+TEST_F(Binding, AnswersAndEventsAreEvaluatedInTheTopDocumentOfTheirOrigin) {
   ASSERT_TRUE(createMain());
   auto webview = core->webviews().lock()->at("main").webview;
-  webview->evaluate("window.answer = 1");
-  EXPECT_EQ(runtime.recording().evaluated.back(), "window.answer = 1");
+  webview->evaluate("window.answer = 1", "https://app.tesvine.com/some/page");
+  EXPECT_EQ(runtime.recording().evaluated.back(),
+            "if (location.protocol === \"https:\" && location.host === \"app.tesvine.com\") {\n"
+            "window.answer = 1\n}");
+  const std::size_t evaluations = runtime.recording().evaluated.size();
+  webview->evaluate("window.answer = 2", "data:text/plain,no host");
+  EXPECT_EQ(runtime.recording().evaluated.size(), evaluations);
   EXPECT_EQ(webview->url(), "https://app.tesvine.com/");
 }
 

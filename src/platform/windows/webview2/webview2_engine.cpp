@@ -18,7 +18,9 @@ class DroppingWebView final : public NativeWebView {
     drops_.reset();  // revoked while the windows it sits on still exist
     web_.reset();
   }
-  void evaluate(const std::string& script) override { web_->evaluate(script); }
+  void evaluate(const std::string& script, const std::string& documentUrl) override {
+    web_->evaluate(script, documentUrl);
+  }
   std::string url() const override { return web_->url(); }
   PhysicalPosition position() const override { return web_->position(); }
   PhysicalSize size() const override { return web_->size(); }

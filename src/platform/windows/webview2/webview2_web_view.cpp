@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "platform/document_origin.h"
 #include "platform/windows/webview2/browser_arguments.h"
 #include "platform/windows/webview2/com_handler.h"
 #include "platform/windows/webview2/error_text.h"
@@ -341,7 +342,7 @@ Status WebView2WebView::installHandlers() {
 
   auto message = MessageReceived::make(
       [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
-        onMessage(args);
+        onMessage(args, true);
         return S_OK;
       });
   const HRESULT messageAdded = view->add_WebMessageReceived(message.Get(), &token);
@@ -457,7 +458,7 @@ void WebView2WebView::onResourceRequested(ICoreWebView2WebResourceRequestedEvent
   run([&] { events_.schemeRequest(*scheme, std::move(http), std::move(respond)); });
 }
 
-void WebView2WebView::onMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
+void WebView2WebView::onMessage(ICoreWebView2WebMessageReceivedEventArgs* args, bool topDocument) {
   if (!events_.messagePosted) return;
   std::optional<std::string> text = postedText(args, maxIncomingBytes_);
   if (!text) return;  // the endpoint takes text only
@@ -468,7 +469,7 @@ void WebView2WebView::onMessage(ICoreWebView2WebMessageReceivedEventArgs* args) 
   }
   // The posting document's own URL: a child frame is judged as itself, not as its parent.
   std::string source = sourceOf(args);
-  run([&] { events_.messagePosted(std::move(*text), std::move(source)); });
+  run([&] { events_.messagePosted(std::move(*text), std::move(source), topDocument); });
 }
 
 void WebView2WebView::onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args) {
@@ -478,7 +479,7 @@ void WebView2WebView::onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args) {
   if (!frame2) return;
   auto message = FrameMessageReceived::make(
       [this](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
-        onMessage(args);
+        onMessage(args, false);
         return S_OK;
       });
   EventRegistrationToken token{};
@@ -506,10 +507,12 @@ void WebView2WebView::onClosedByPage() {
   if (closed) run(closed);
 }
 
-void WebView2WebView::evaluate(const std::string& script) {
+void WebView2WebView::evaluate(const std::string& script, const std::string& documentUrl) {
   if (!webview_) return;
+  const std::optional<std::string> guarded = scriptForDocument(script, documentUrl);
+  if (!guarded) return;
   auto ignored = ScriptExecuted::make([](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
-  (void)webview_->ExecuteScript(toUtf16(script).c_str(), ignored.Get());
+  (void)webview_->ExecuteScript(toUtf16(*guarded).c_str(), ignored.Get());
 }
 
 std::string WebView2WebView::url() const {

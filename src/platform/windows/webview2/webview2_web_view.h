@@ -34,7 +34,7 @@ class WebView2WebView final : public NativeWebView {
   WebView2WebView(const WebView2WebView&) = delete;
   WebView2WebView& operator=(const WebView2WebView&) = delete;
 
-  void evaluate(const std::string& script) override;
+  void evaluate(const std::string& script, const std::string& documentUrl) override;
   std::string url() const override;
   PhysicalPosition position() const override;
   PhysicalSize size() const override;
@@ -56,7 +56,8 @@ class WebView2WebView final : public NativeWebView {
   void followParent(HWND parent);
 
   void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
-  void onMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // `topDocument`: from the web view's own handler, not a frame's.
+  void onMessage(ICoreWebView2WebMessageReceivedEventArgs* args, bool topDocument);
   void onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args);
   void onNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
   void onClosedByPage();

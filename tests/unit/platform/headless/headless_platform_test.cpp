@@ -57,8 +57,10 @@ TEST(HeadlessPlatform, WindowsReportSizesWithTheirFrameAndRecordWhatTheCoreAsked
   webviewDescription.url = "https://a.example/";
   auto webview = platform.createWebView(**window, webviewDescription, {});
   ASSERT_TRUE(webview);
-  (*webview)->evaluate("x()");
+  (*webview)->evaluate("x()", "https://a.example/other");
+  (*webview)->evaluate("y()", "https://b.example/");
   EXPECT_EQ(platform.webview("v")->evaluated, std::vector<std::string>{"x()"});
+  EXPECT_EQ(platform.webview("v")->evaluatedElsewhere, std::vector<std::string>{"y()"});
   EXPECT_EQ((*webview)->size(), (PhysicalSize{300, 200}));
 
   EXPECT_FALSE(platform.requestClose("w"));  // the handler refuses
