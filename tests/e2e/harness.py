@@ -188,8 +188,10 @@ class PageServer:
     name. GET /wait/<name> answers the first value recorded under name (by a page, or by the
     test through put()), waiting for it; a page can block on it with a synchronous request.
     GET /serve/<name>?type=<media type>&body=<text>[&disposition=<value>] answers the
-    body with that Content-Type (and Content-Disposition). Everything else is served from
-    the folder.
+    body with that Content-Type (and Content-Disposition). GET /redirect?to=<url>&after=<ms>
+    answers 302 to the URL after that long; GET /slow?ms=<ms> answers an empty page after
+    that long; GET /drop?after=<ms> closes the connection unanswered after that long (a
+    load that fails). Everything else is served from the folder.
     """
 
     def __init__(self, root=PAGES):
@@ -239,8 +241,23 @@ class PageServer:
                 self.end_headers()
                 self.wfile.write(body)
 
+            def _delayed(self):
+                query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                time.sleep(min(int(query.get("after", query.get("ms", ["0"]))[0]), 30000) / 1000)
+                if self.path.startswith("/drop"):
+                    self.close_connection = True
+                    return
+                self.send_response(302 if self.path.startswith("/redirect") else 200)
+                if self.path.startswith("/redirect"):
+                    self.send_header("Location", query["to"][0])
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
             def do_GET(self):
-                if self.path.startswith("/serve/"):
+                if self.path.startswith(("/redirect?", "/slow?", "/drop?")):
+                    self._delayed()
+                elif self.path.startswith("/serve/"):
                     self._serve()
                 elif self.path.startswith("/wait/"):
                     self._wait()
