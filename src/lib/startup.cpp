@@ -66,11 +66,15 @@ Status applyFixedRuntime(platform::Platform& platform, const ApplicationContext&
   return platform.useFixedWebViewRuntime(executable->parent_path() / fixed->path);
 }
 
-// A WebDriver that started a development build may drive its main web view.
-void allowAutomationWhenAsked(platform::Platform& platform, const ApplicationContext& context) {
-  if (!automationPermitted(context.development)) return;
+// A WebDriver that started a development build may drive its main web view; any other build
+// shuts what the engine would open to other processes before the engine starts.
+void decideAutomation(platform::Platform& platform, const ApplicationContext& context) {
   auto* automation = dynamic_cast<platform::AutomationSupport*>(&platform);
   if (automation == nullptr) return;
+  if (!automationPermitted(context.development)) {
+    automation->refuseAutomation();
+    return;
+  }
   const AppConfiguration& configuration = context.configuration;
   automation->allowAutomation({configuration.productName.value_or(configuration.identifier),
                                configuration.version.value_or(std::string())});
@@ -156,7 +160,7 @@ int runApplication(platform::Platform& platform, RunOptions options) {
     return AppCore::kFailureExitCode;
   }
 
-  allowAutomationWhenAsked(platform, core->context());
+  decideAutomation(platform, core->context());
 
   try {
     if (Status assembled = assemble(*core, options); !assembled) {

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/gtk/create_platform.h"
 #include "platform/gtk/display_loss.h"
+#include "platform/gtk/driving_variables.h"
 #include "platform/gtk/gtk_native_web_view.h"
 #include "platform/gtk/gtk_native_window.h"
 
@@ -45,6 +48,17 @@ void GtkPlatform::allowAutomation(const AutomationDetails& details) {
   if (driver == nullptr || *driver == '\0') return;
   automation_ = details;
   if (session_) session_->contexts.allowAutomation(details);
+}
+
+void GtkPlatform::refuseAutomation() {
+  automation_.reset();
+  const std::vector<std::string> removed = removeDrivingVariables();
+  if (removed.empty()) return;
+  std::string names;
+  for (const std::string& name : removed) names += (names.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "tesvine: this build cannot be driven from outside; ignored: %s\n",
+               names.c_str());
+  std::fflush(stderr);
 }
 
 GtkPlatform::Session& GtkPlatform::session() {

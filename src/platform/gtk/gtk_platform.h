@@ -37,6 +37,9 @@ class GtkPlatform final : public Platform, public AutomationSupport {
   Status useFixedWebViewRuntime(const std::filesystem::path&) override { return okStatus(); }
 
   void allowAutomation(const AutomationDetails& details) override;
+  // Removes the engine's driving variables (driving_variables.h) and names those it found on
+  // stderr, so that whoever set one learns this build ignores it.
+  void refuseAutomation() override;
 
   Result<std::unique_ptr<NativeWindow>> createWindow(const WindowDescription& description,
                                                      WindowEvents events) override;
