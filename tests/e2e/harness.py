@@ -14,7 +14,8 @@ Pages report with `fetch('/report/<name>', {method: 'POST', body: text})` (see
 pages/report.js). Every wait has a deadline, so a test fails rather than hangs.
 
 CTest passes the executables through the environment: TESVINE_E2E_SHELL (the test shell),
-TESVINE_E2E_DRAG_SOURCE (the file drag source).
+TESVINE_E2E_DRAG_SOURCE (the file drag source), TESVINE_E2E_PRODUCT (the shipped shell, which
+loads the service's own origin).
 """
 
 import http.server

@@ -1,0 +1,69 @@
+"""The engine's processes under a shell, read from /proc, and whether they are sandboxed."""
+
+import os
+import subprocess
+
+BUBBLEWRAP = "/usr/bin/bwrap"
+BUS_PROXY = "/usr/bin/xdg-dbus-proxy"
+# What /proc/<pid>/stat names the engine's web process (its name cut to 15 characters).
+WEB_PROCESS = "WebKitWebProces"
+
+
+def sandbox_unavailable():
+    """Why this machine cannot sandbox web processes, found the way the shell finds it
+    (bubblewrap asked for the engine's namespaces), or None when it can."""
+    for path in (BUBBLEWRAP, BUS_PROXY):
+        if not os.access(path, os.X_OK):
+            return f"{path} is missing"
+    done = subprocess.run(
+        [BUBBLEWRAP, "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-net",
+         "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "true"],
+        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+    if done.returncode != 0:
+        return f"bubblewrap cannot make its namespaces: {done.stderr.strip()}"
+    return None
+
+
+def _processes():
+    """pid -> (name, parent pid) of every process still there."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError, IndexError):
+            continue
+        found[int(entry)] = (name, int(rest.split()[1]))
+    return found
+
+
+def web_processes(shell_pid):
+    """The shell's web processes: pid -> names of the processes between the shell and it."""
+    processes = _processes()
+    found = {}
+    for pid, (name, parent) in processes.items():
+        if name != WEB_PROCESS:
+            continue
+        between = []
+        while parent in processes and parent != shell_pid:
+            between.append(processes[parent][0])
+            parent = processes[parent][1]
+        if parent == shell_pid:
+            found[pid] = between
+    return found
+
+
+def mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
+def sees(pid, path):
+    """Whether process pid finds path in its own view of the file system."""
+    return os.path.lexists(f"/proc/{pid}/root{path}")
+
+
+def maps_module(pid, file_name):
+    with open(f"/proc/{pid}/maps") as f:
+        return any(line.rstrip().endswith("/" + file_name) for line in f)
