@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Installs the Debian package into a scratch root with dpkg and checks that every file is
 in place: the executable, the desktop entry, the AppStream metadata, the icons at each size
-the artwork has, and Debian's documentation files; and that dpkg-shlibdeps filled in the
-dependencies. Prints the package's file list and size.
+the artwork has, and Debian's documentation files; and that the dependencies hold the
+sandbox's helpers and what dpkg-shlibdeps filled in. Prints the package's file list and size.
 
     check_package.py build/release/tesvine_0.2.0_amd64.deb icons/
 """
@@ -18,6 +18,8 @@ APP_ID = "com.tesvine.app"
 # Artwork file (tools/make-icons) -> the hicolor size it is installed under.
 ICONS = {"32x32.png": 32, "128x128.png": 128, "128x128@2x.png": 256}
 LIBRARIES = ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libc6", "libstdc++6")
+# What the engine's web-process sandbox runs.
+SANDBOX_HELPERS = ("bubblewrap", "xdg-dbus-proxy")
 
 
 def run(*args):
@@ -73,9 +75,9 @@ def main():
     if deb.name != f"tesvine_{fields['Version']}_amd64.deb":
         failures.append(f"file name {deb.name} does not match version {fields['Version']}")
     depends = {d.split()[0] for d in fields["Depends"].split(", ")}
-    for library in LIBRARIES:
-        if library not in depends:
-            failures.append(f"no dependency on {library}")
+    for package in LIBRARIES + SANDBOX_HELPERS:
+        if package not in depends:
+            failures.append(f"no dependency on {package}")
 
     with tempfile.TemporaryDirectory() as scratch:
         root = pathlib.Path(scratch)
