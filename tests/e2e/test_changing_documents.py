@@ -1,0 +1,67 @@
+"""Calls and events belong to the document that made them, while the web view changes
+documents: a page of another origin that sends the top frame towards the application's own
+origin acts for nobody but itself, and what the application's page had on its way when it
+left reaches no page of another origin."""
+
+import json
+import time
+import unittest
+
+import harness
+
+
+class ChangingDocumentsTest(harness.ShellTestCase):
+
+    def notes(self, shell):
+        return [line for line in shell.lines if line.startswith("note ")]
+
+    def close_with_keyboard(self, window):
+        self.display.xdotool("windowactivate", "--sync", window)
+        self.display.xdotool("key", "--clearmodifiers", "alt+F4")
+
+    def assert_refused_every_call(self, tally):
+        refusals = {f"Command {key} not allowed by ACL" for key in (
+            "plugin:path|resolve_directory", "plugin:test|note", "plugin:event|listen")}
+        refusals.add("the calling document is no longer shown")
+        self.assertEqual(tally["answered"], [])
+        self.assertLessEqual(set(tally["failures"]), refusals)
+        # The page went on calling through the whole of the navigation.
+        self.assertGreater(tally["sent"], 300)
+
+    def test_a_page_that_redirects_the_top_frame_to_the_application_gets_no_rights(self):
+        shell = self.start_shell("documents/redirect")
+        window = shell.wait_window(self.display)
+        tally = json.loads(self.server.wait_report("attack-redirect", timeout=60))
+        self.assert_refused_every_call(tally)
+        self.assertEqual(self.notes(shell), [])
+        # After stopping the navigation it still holds no close veto of the application's.
+        self.close_with_keyboard(window)
+        self.assertEqual(shell.wait_exit(timeout=10), 0)
+        self.assertEqual(self.server.reports("page-error"), [])
+
+    def test_a_page_that_sends_the_top_frame_to_a_failing_load_gets_no_rights(self):
+        shell = self.start_shell("documents/fail")
+        window = shell.wait_window(self.display)
+        self.server.wait_report("progress-fail", timeout=60)
+        # The error page replaces the calling page within a few seconds of the failure.
+        time.sleep(6)
+        progress = [json.loads(seen) for seen in self.server.reports("progress-fail")]
+        for tally in progress:
+            self.assertEqual(tally["answered"], [])
+        self.assert_refused_every_call(max(progress, key=lambda tally: tally["sent"]))
+        self.assertEqual(self.notes(shell), [])
+        self.close_with_keyboard(window)
+        self.assertEqual(shell.wait_exit(timeout=10), 0)
+        self.assertEqual(self.server.reports("page-error"), [])
+
+    def test_events_and_channel_messages_of_a_page_that_left_reach_no_other_origin(self):
+        shell = self.start_shell("documents/events")
+        self.assertEqual(self.server.wait_report("app-heard"), "yes")
+        caught = json.loads(self.server.wait_report("caught", timeout=60))
+        self.assertEqual(caught, {"parse": 0, "listener": 0, "then": 0})
+        self.assertIsNone(shell.process.poll())
+        self.assertEqual(self.server.reports("page-error"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
