@@ -1,7 +1,9 @@
 #include "platform/gtk/direct_call_frames.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,42 +85,67 @@ std::optional<Frame> FrameReader::next() {
   return frame;
 }
 
-bool readFrames(int fd, FrameReader& reader, const std::function<bool(Frame&)>& take) {
+ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
+                       const std::function<bool(Frame&)>& take) {
+  while (auto frame = reader.next()) {
+    if (!take(*frame)) return ReadOutcome::Stopped;
+  }
+  if (reader.broken()) return ReadOutcome::Ended;
   char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+  std::size_t read = 0;
+  while (read < maxBytes) {
+    const ssize_t got = ::recv(fd, chunk, std::min(sizeof chunk, maxBytes - read), MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (got <= 0) return false;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Drained;
+    if (got <= 0) return ReadOutcome::Ended;
+    read += static_cast<std::size_t>(got);
     reader.feed(chunk, static_cast<std::size_t>(got));
     while (auto frame = reader.next()) {
-      if (!take(*frame)) return true;
+      if (!take(*frame)) return ReadOutcome::Stopped;
     }
-    if (reader.broken()) return false;
+    if (reader.broken()) return ReadOutcome::Ended;
   }
+  return ReadOutcome::Stopped;
 }
 
 void FrameWriter::push(std::string bytes) {
-  if (pending_.empty()) {
-    pending_ = std::move(bytes);
-    written_ = 0;
-  } else {
-    pending_.append(bytes);
-  }
+  if (bytes.empty()) return;
+  queued_ += bytes.size();
+  frames_.push_back(std::move(bytes));
 }
 
+// Many small frames go in one call: a page's burst of calls gets its replies in a few writes.
 bool FrameWriter::writeTo(int fd) {
-  while (written_ < pending_.size()) {
-    const ssize_t sent = ::send(fd, pending_.data() + written_, pending_.size() - written_,
-                                MSG_NOSIGNAL | MSG_DONTWAIT);
+  constexpr std::size_t kMostPiecesPerWrite = 64;
+  while (!frames_.empty()) {
+    iovec pieces[kMostPiecesPerWrite];
+    std::size_t count = 0;
+    for (auto frame = frames_.begin(); frame != frames_.end() && count < kMostPiecesPerWrite;
+         ++frame, ++count) {
+      const std::size_t skip = count == 0 ? written_ : 0;
+      pieces[count].iov_base = frame->data() + skip;
+      pieces[count].iov_len = frame->size() - skip;
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
+    ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;
     }
-    written_ += static_cast<std::size_t>(sent);
+    queued_ -= static_cast<std::size_t>(sent);
+    while (sent > 0) {
+      const std::size_t left = frames_.front().size() - written_;
+      if (static_cast<std::size_t>(sent) < left) {
+        written_ += static_cast<std::size_t>(sent);
+        break;
+      }
+      sent -= static_cast<ssize_t>(left);
+      frames_.pop_front();
+      written_ = 0;
+    }
   }
-  pending_.clear();
-  written_ = 0;
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class FrameReader {
   // The next whole frame, if one has arrived.
   std::optional<Frame> next();
   bool broken() const { return broken_; }
+  // Bytes fed and not handed out yet.
+  std::size_t held() const { return buffer_.size() - consumed_; }
 
  private:
   std::size_t maxFrameBytes_;
@@ -48,23 +51,35 @@ class FrameReader {
   bool broken_ = false;
 };
 
-// Reads what a non-blocking stream holds now and hands each frame to `take` as soon as it is
-// whole, so a long stream is not held before its first frame is taken. `take` returns false
-// to stop, as when it closed the stream. False when the stream ended, failed or broke the
-// framing: its end should then close it.
-bool readFrames(int fd, FrameReader& reader, const std::function<bool(Frame&)>& take);
+enum class ReadOutcome {
+  Drained,  // the stream holds nothing more for now
+  Stopped,  // `take` said stop, or the byte budget was spent: there may be more
+  Ended,    // the stream ended, failed or broke the framing: its end should close it
+};
 
-// Frames waiting to be written to a non-blocking stream, in order.
+// Hands `take` the whole frames `reader` still holds, then reads what a non-blocking stream
+// holds now, at most `maxBytes` of it, and hands on each frame as soon as it is whole, so a
+// long stream is not held before its first frame is taken. `take` returns false to stop (as
+// when it closed the stream, or wants no more for now); what was read and not taken stays
+// in `reader` for the next call.
+ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
+                       const std::function<bool(Frame&)>& take);
+
+// Frames waiting to be written to a non-blocking stream, in order. Only what is not written
+// yet is held: a frame goes as soon as the stream took all of it.
 class FrameWriter {
  public:
   void push(std::string bytes);
-  bool empty() const { return pending_.empty(); }
+  bool empty() const { return frames_.empty(); }
+  // Bytes pushed and not written yet.
+  std::size_t queued() const { return queued_; }
   // Writes what the stream takes now; false when the stream failed.
   bool writeTo(int fd);
 
  private:
-  std::string pending_;
-  std::size_t written_ = 0;
+  std::deque<std::string> frames_;
+  std::size_t written_ = 0;  // of the first frame
+  std::size_t queued_ = 0;
 };
 
 }  // namespace tesvine::platform::gtk::direct_call

@@ -8,6 +8,11 @@
 namespace tesvine::platform::gtk {
 namespace {
 
+// Below the toolkit's events and drawing and the engine's own work: a peer that keeps the
+// socket full gets one budget of calls read per turn of the loop, after everything else that
+// was due. On an idle loop a call is read as soon as it arrives.
+constexpr gint kReadPriority = G_PRIORITY_DEFAULT_IDLE;
+
 // The reply to one call on the socket. One left unanswered is answered with an empty text
 // when it goes, which the module takes as no answer, so it lets go of the page's callback.
 class PendingSocketReply {
@@ -44,16 +49,17 @@ class PendingSocketReply {
 
 std::shared_ptr<DirectCallSocket> DirectCallSocket::open(GtkEventLoop& loop, int fd,
                                                          std::size_t maxCallBytes,
-                                                         CallHandler handler) {
+                                                         CallHandler handler,
+                                                         DirectCallLimits limits) {
   std::shared_ptr<DirectCallSocket> socket(
-      new DirectCallSocket(loop, fd, maxCallBytes, std::move(handler)));
+      new DirectCallSocket(loop, fd, maxCallBytes, std::move(handler), limits));
   socket->watch();
   return socket;
 }
 
 DirectCallSocket::DirectCallSocket(GtkEventLoop& loop, int fd, std::size_t maxCallBytes,
-                                   CallHandler handler)
-    : loop_(loop), fd_(fd), handler_(std::move(handler)), reader_(maxCallBytes) {}
+                                   CallHandler handler, DirectCallLimits limits)
+    : loop_(loop), fd_(fd), handler_(std::move(handler)), limits_(limits), reader_(maxCallBytes) {}
 
 DirectCallSocket::~DirectCallSocket() {
   close();
@@ -63,6 +69,10 @@ void DirectCallSocket::close() {
   if (source_ != 0) {
     g_source_remove(source_);
     source_ = 0;
+  }
+  if (nextTurn_ != 0) {
+    g_source_remove(nextTurn_);
+    nextTurn_ = 0;
   }
   if (fd_ >= 0) {
     ::close(fd_);
@@ -76,28 +86,89 @@ gboolean DirectCallSocket::onReady(gint, GIOCondition condition, gpointer data) 
       static_cast<std::weak_ptr<DirectCallSocket>*>(data)->lock();
   if (!self || !self->isOpen()) return G_SOURCE_REMOVE;
   if (condition & G_IO_OUT) self->flush();
-  if (self->isOpen() && (condition & (G_IO_IN | G_IO_HUP | G_IO_ERR))) self->readCalls();
+  if (!self->isOpen() || !(condition & (G_IO_IN | G_IO_HUP | G_IO_ERR))) return G_SOURCE_CONTINUE;
+  if (!self->heldBack_ && self->nextTurn_ == 0) {
+    self->readCalls();
+  } else if (condition & (G_IO_HUP | G_IO_ERR)) {
+    // The engine reports a hang-up whatever is watched, so it must not wait for the next read
+    // in a watch of its own, which would spin. A peer that is gone while held back will never
+    // take its replies.
+    if (self->heldBack_) {
+      self->close();
+    } else {
+      self->hungUp_ = true;
+      self->watch();
+    }
+  }
   return G_SOURCE_CONTINUE;
 }
 
+gboolean DirectCallSocket::onTurn(gpointer data) {
+  const std::shared_ptr<DirectCallSocket> self =
+      static_cast<std::weak_ptr<DirectCallSocket>*>(data)->lock();
+  if (!self) return G_SOURCE_REMOVE;
+  self->nextTurn_ = 0;
+  if (!self->isOpen()) return G_SOURCE_REMOVE;
+  if (self->heldBack_) {
+    self->watch();
+  } else {
+    self->readCalls();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+bool DirectCallSocket::overLimits() const {
+  return writer_.queued() >= limits_.mostQueuedReplyBytes ||
+         callsInFlight_ >= limits_.mostCallsInFlight;
+}
+
 void DirectCallSocket::readCalls() {
-  const bool open = direct_call::readFrames(fd_, reader_, [this](direct_call::Frame& frame) {
-    auto pending = PendingSocketReply::Target{weak_from_this(), frame.id};
-    std::optional<std::vector<std::uint8_t>> body;
-    if (!frame.bytes.empty()) body = std::move(frame.bytes);
-    loop_.guard([&] {
-      handler_(frame.text.data(), frame.text.size(), std::move(body),
-               makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
-    });
-    return isOpen();
-  });
+  std::size_t taken = 0;
+  const auto read = direct_call::readFrames(
+      fd_, reader_, limits_.mostBytesPerTurn, [this, &taken](direct_call::Frame& frame) {
+        auto pending = PendingSocketReply::Target{weak_from_this(), frame.id};
+        std::optional<std::vector<std::uint8_t>> body;
+        if (!frame.bytes.empty()) body = std::move(frame.bytes);
+        ++callsInFlight_;
+        loop_.guard([&] {
+          handler_(frame.text.data(), frame.text.size(), std::move(body),
+                   makeMainThreadReplier<PendingSocketReply>(loop_, std::move(pending)));
+        });
+        return isOpen() && !overLimits() && ++taken < limits_.mostCallsPerTurn;
+      });
   // Ended: the web process went, the socket failed, or the peer broke the framing.
-  if (!open) close();
+  if (read == direct_call::ReadOutcome::Ended) {
+    close();
+    return;
+  }
+  if (!isOpen()) return;
+  if (overLimits()) {
+    heldBack_ = true;
+  } else if (read == direct_call::ReadOutcome::Stopped) {
+    continueNextTurn();
+  }
+  watch();
+}
+
+// The calls the reader already holds are read from here: no new bytes may come to wake the
+// socket's watch for them.
+void DirectCallSocket::continueNextTurn() {
+  if (nextTurn_ != 0) return;
+  nextTurn_ = g_idle_add_full(
+      kReadPriority, onTurn, new std::weak_ptr<DirectCallSocket>(weak_from_this()),
+      [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
+}
+
+void DirectCallSocket::resumeWhenBelowLimits() {
+  if (!heldBack_ || overLimits()) return;
+  heldBack_ = false;
+  continueNextTurn();
 }
 
 void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
                              const std::vector<std::uint8_t>& bytes) {
   loop_.assertMainThread();
+  if (callsInFlight_ > 0) --callsInFlight_;
   if (!isOpen()) return;
   writer_.push(direct_call::wholeFrame(
       id, text, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
@@ -109,21 +180,26 @@ void DirectCallSocket::flush() {
     close();
     return;
   }
-  // What the socket did not take yet goes when it can take more.
-  const bool waiting = !writer_.empty();
-  if (waiting == watchingWrites_) return;
-  watchingWrites_ = waiting;
+  resumeWhenBelowLimits();
   watch();
 }
 
-// The source holds the socket weakly: the view that owns it may drop it at any time.
+// Reads are watched for while one is due; writes while replies wait for the peer. The source
+// holds the socket weakly: the view that owns it may drop it at any time.
 void DirectCallSocket::watch() {
+  const bool reading = !heldBack_ && nextTurn_ == 0;
+  const auto condition = static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | (reading ? G_IO_IN : 0) |
+                                                   (writer_.empty() ? 0 : G_IO_OUT));
+  if (hungUp_) {
+    if (source_ != 0) g_source_remove(source_);
+    source_ = 0;
+    return;
+  }
+  if (source_ != 0 && condition == watched_) return;
   if (source_ != 0) g_source_remove(source_);
-  const auto condition =
-      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | (watchingWrites_ ? G_IO_OUT : 0));
+  watched_ = condition;
   source_ = g_unix_fd_add_full(
-      G_PRIORITY_DEFAULT, fd_, condition, onReady,
-      new std::weak_ptr<DirectCallSocket>(weak_from_this()),
+      kReadPriority, fd_, condition, onReady, new std::weak_ptr<DirectCallSocket>(weak_from_this()),
       [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
 }
 

@@ -1,16 +1,21 @@
 // The shell's end of the direct-call socket, against a web-process module played by the test:
 // calls that arrive in pieces, replies with and without bytes, calls left unanswered, large
-// replies that the peer takes slowly, and peers that break the framing or go away.
+// replies that the peer takes slowly, peers that break the framing or go away, and peers that
+// flood the socket: held back while their replies or calls pile up, and read a budget at a
+// time so that the rest of the main loop runs in between.
 
 #include "platform/gtk/direct_call_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,8 +55,9 @@ class DirectCallSocketTest : public BackendTest {
   GtkEventLoop& loop() { return static_cast<GtkEventLoop&>(platform_->eventLoop()); }
 
   std::shared_ptr<DirectCallSocket> open(std::size_t maxCallBytes,
-                                         DirectCallSocket::CallHandler handler) {
-    return DirectCallSocket::open(loop(), shellEnd_, maxCallBytes, std::move(handler));
+                                         DirectCallSocket::CallHandler handler,
+                                         DirectCallLimits limits = {}) {
+    return DirectCallSocket::open(loop(), shellEnd_, maxCallBytes, std::move(handler), limits);
   }
 
   void send(const std::string& bytes) const {
@@ -69,7 +75,7 @@ class DirectCallSocketTest : public BackendTest {
   // Every reply frame the peer has received so far, and whether the shell closed its end.
   std::vector<Frame> replies(bool* closed = nullptr) const {
     FrameReader reader(std::size_t{64} << 20);
-    char chunk[4096];
+    char chunk[64 * 1024];
     bool ended = false;
     for (;;) {
       const ssize_t got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -252,6 +258,199 @@ TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer
   EXPECT_EQ(frame->text, "ok");
   EXPECT_TRUE(frame->bytes == bytes);
   EXPECT_TRUE(socket->isOpen());
+}
+
+// Reads the peer's end until `count` reply frames have arrived or it ends (blocking reads).
+std::vector<Frame> readReplies(int fd, std::size_t count) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FrameReader reader(std::size_t{64} << 20);
+  std::vector<Frame> frames;
+  char chunk[64 * 1024];
+  while (frames.size() < count) {
+    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) break;
+    reader.feed(chunk, static_cast<std::size_t>(got));
+    while (auto frame = reader.next()) frames.push_back(std::move(*frame));
+  }
+  fcntl(fd, F_SETFL, flags);
+  return frames;
+}
+
+TEST_F(DirectCallSocketTest, APeerIsHeldBackWhileItsRepliesPileUpAndGoesOnOnceItTakesThem) {
+  struct Case {
+    const char* name;
+    DirectCallLimits limits;
+    std::size_t replyBytes;  // of each answer
+    bool answerAtOnce;       // else the calls stay unanswered until the peer is let go
+    std::size_t heldAt;      // calls taken when the peer is held back
+  };
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr std::size_t kCalls = 96;
+  const std::vector<Case> cases = {
+      // The shell's end of the socket takes a few hundred KiB before its writer holds any.
+      {"replies the peer does not read", {.mostQueuedReplyBytes = 8 * kMiB}, kMiB, true, 8},
+      {"calls still being answered", {.mostCallsInFlight = 10}, 16, false, 10},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (&test != &cases.front()) {
+      BackendTest::SetUp();
+      newPair();
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<MessageReplier> kept;
+    std::size_t mostQueuedAtACall = 0;
+    bool letGo = false;
+    const std::vector<std::uint8_t> answer(test.replyBytes, 0x5A);
+    std::shared_ptr<DirectCallSocket> socket;
+    socket = open(
+        1024,
+        [&](const char* text, std::size_t length, std::optional<std::vector<std::uint8_t>>,
+            MessageReplier reply) {
+          ids.push_back(static_cast<std::uint32_t>(std::stoul(std::string(text, length))));
+          mostQueuedAtACall = std::max(mostQueuedAtACall, socket->queuedReplyBytes());
+          if (test.answerAtOnce || letGo) {
+            reply.withBytes("ok", answer);
+          } else {
+            kept.push_back(std::move(reply));
+          }
+        },
+        test.limits);
+    std::string flood;
+    for (std::uint32_t id = 1; id <= kCalls; ++id) flood += callFrame(id, std::to_string(id));
+
+    // Held back: the calls stop at the limit, although all of them are in the socket; then,
+    // after some turns of the loop for the calls a missing limit would let through, let go:
+    // the peer reads every reply, the kept calls are answered, and the rest follow.
+    std::size_t heldCalls = 0;
+    std::size_t heldQueue = 0;
+    std::size_t heldInFlight = 0;
+    gint64 heldSince = 0;
+    std::vector<Frame> frames;
+    std::thread peer;
+    const int code = runLoop([&] {
+      send(flood);
+      exitWhen([&] {
+        if (heldSince == 0) {
+          if (ids.size() >= test.heldAt) heldSince = g_get_monotonic_time();
+          return false;
+        }
+        if (!letGo) {
+          if (g_get_monotonic_time() - heldSince < 100000) return false;
+          heldCalls = ids.size();
+          heldQueue = socket->queuedReplyBytes();
+          heldInFlight = socket->callsInFlight();
+          letGo = true;
+          peer = std::thread([&] { frames = readReplies(peer_, kCalls); });
+          for (MessageReplier& reply : kept) reply.withBytes("ok", answer);
+          kept.clear();
+          return false;
+        }
+        return ids.size() == kCalls && socket->queuedReplyBytes() == 0;
+      });
+    });
+    // A peer still waiting for replies that will not come is woken.
+    if (code != 0) shutdown(peer_, SHUT_RDWR);
+    if (peer.joinable()) peer.join();
+    ASSERT_EQ(code, 0);
+    EXPECT_LE(heldCalls, test.heldAt + 2);
+    EXPECT_LE(heldQueue, test.limits.mostQueuedReplyBytes + test.replyBytes +
+                             direct_call::kFrameHeaderBytes + 2);
+    EXPECT_LE(heldInFlight, test.limits.mostCallsInFlight);
+    // No call was read while the replies held the limit or more.
+    EXPECT_LT(mostQueuedAtACall, test.limits.mostQueuedReplyBytes);
+    ASSERT_EQ(frames.size(), kCalls);
+    std::vector<std::uint32_t> answered;
+    for (const Frame& frame : frames) {
+      answered.push_back(frame.id);
+      EXPECT_EQ(frame.text, "ok");
+      EXPECT_TRUE(frame.bytes == answer);
+    }
+    std::vector<std::uint32_t> expected(kCalls);
+    for (std::uint32_t i = 0; i < kCalls; ++i) expected[i] = i + 1;
+    EXPECT_EQ(ids, expected);
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, expected);
+    EXPECT_EQ(socket->callsInFlight(), 0u);
+    EXPECT_TRUE(socket->isOpen());
+  }
+}
+
+TEST_F(DirectCallSocketTest, AFloodIsReadABudgetAtATimeWithTheRestOfTheLoopServedInBetween) {
+  struct Case {
+    const char* name;
+    std::size_t calls;
+    std::size_t textBytes;
+    std::size_t mostPerTurn;  // calls one turn of the loop may take
+  };
+  const DirectCallLimits limits;
+  const std::vector<Case> cases = {
+      {"many small calls", 5000, 8, limits.mostCallsPerTurn},
+      // A turn reads the budget's bytes, and takes a call the reader already held.
+      {"large calls", 48, 256 * 1024, limits.mostBytesPerTurn / (256 * 1024) + 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (&test != &cases.front()) {
+      BackendTest::SetUp();
+      newPair();
+    }
+    // Turns of the loop, counted by work at the priority of idle work, below the toolkit's
+    // events and drawing and the engine's own work.
+    std::size_t turns = 0;
+    std::map<std::size_t, std::size_t> callsInTurn;
+    std::vector<std::uint32_t> ids;
+    auto socket =
+        open(1 << 20, [&](const char*, std::size_t length, std::optional<std::vector<std::uint8_t>>,
+                          MessageReplier reply) {
+          ids.push_back(static_cast<std::uint32_t>(ids.size() + 1));
+          ++callsInTurn[turns];
+          reply(std::to_string(length));
+        });
+    // The peer writes the whole flood as fast as the socket takes it, and reads the replies
+    // meanwhile so that they never hold the shell back.
+    std::string flood;
+    for (std::uint32_t id = 1; id <= test.calls; ++id) {
+      flood += callFrame(id, std::string(test.textBytes, 'c'));
+    }
+    std::thread writer([&] {
+      std::size_t sent = 0;
+      while (sent < flood.size()) {
+        pollfd ready{peer_, POLLOUT, 0};
+        poll(&ready, 1, 1000);
+        const ssize_t wrote =
+            ::send(peer_, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wrote > 0) sent += static_cast<std::size_t>(wrote);
+        if (wrote < 0 && errno != EAGAIN && errno != EINTR) break;
+      }
+    });
+    std::vector<Frame> frames;
+    std::thread reader([&] { frames = readReplies(peer_, test.calls); });
+    const guint counter = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer count) -> gboolean {
+          ++*static_cast<std::size_t*>(count);
+          return G_SOURCE_CONTINUE;
+        },
+        &turns, nullptr);
+    ASSERT_EQ(runLoop([&] { exitWhen([&] { return ids.size() == test.calls; }); }), 0);
+    g_source_remove(counter);
+    writer.join();
+    reader.join();
+
+    std::size_t most = 0;
+    for (const auto& [turn, count] : callsInTurn) most = std::max(most, count);
+    EXPECT_LE(most, test.mostPerTurn);
+    EXPECT_GE(callsInTurn.size(), test.calls / test.mostPerTurn);
+    // Nothing the reader held between turns was lost or taken twice.
+    ASSERT_EQ(frames.size(), test.calls);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(frames[i].id, i + 1);
+      EXPECT_EQ(frames[i].text, std::to_string(test.textBytes));
+    }
+    EXPECT_TRUE(socket->isOpen());
+  }
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ void flush(guint64 pageId, PageSocket& socket) {
 }
 
 void readReplies(PageSocket& socket) {
-  const bool open = readFrames(socket.fd, socket.reader, [&socket](Frame& frame) {
+  // The shell is trusted and answers only what the page asked: its replies are read whole.
+  const ReadOutcome read = readFrames(socket.fd, socket.reader, SIZE_MAX, [&socket](Frame& frame) {
     const auto found = socket.callbacks.find(frame.id);
     if (found == socket.callbacks.end()) return true;
     JSCValue* callback = found->second;
@@ -86,7 +87,7 @@ void readReplies(PageSocket& socket) {
     return socket.fd >= 0;
   });
   // Ended: the shell closed it, as the view went.
-  if (!open) socket.close();
+  if (read == ReadOutcome::Ended) socket.close();
 }
 
 gboolean onReady(gint, GIOCondition condition, gpointer data) {
