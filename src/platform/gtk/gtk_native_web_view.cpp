@@ -339,7 +339,8 @@ gboolean GtkNativeWebView::onMessageWithReply(WebKitUserContentManager*, JSCValu
   if (!bytes) return TRUE;
   gsize length = 0;
   const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
-  self->takeCallWithReply(chars, length, std::nullopt, std::move(replier));
+  auto admitted = self->callsInFlight_.admit(std::move(replier), length);
+  if (admitted) self->takeCallWithReply(chars, length, std::nullopt, std::move(*admitted));
   return TRUE;
 }
 
@@ -365,7 +366,8 @@ gboolean GtkNativeWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* mess
   gsize length = 0;
   const auto* chars =
       static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, sizeof(char)));
-  self->takeCallWithReply(chars, length, std::nullopt, std::move(replier));
+  auto admitted = self->callsInFlight_.admit(std::move(replier), length);
+  if (admitted) self->takeCallWithReply(chars, length, std::nullopt, std::move(*admitted));
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gtk/calls_in_flight.h"
 #include "platform/gtk/direct_call_socket.h"
 #include "platform/gtk/file_drop_guard.h"
 #include "platform/gtk/glib_ownership.h"
@@ -77,6 +78,10 @@ class GtkNativeWebView final : public NativeWebView {
   // The sockets of the module in each web process that showed this view's pages (the engine
   // may move a page to a new process on navigation).
   std::vector<std::shared_ptr<DirectCallSocket>> callSockets_;
+  // The calls taken from script messages with a reply and from the module's user messages.
+  // Far above what a page has waiting at once (ten thousand calls in one go are answered as
+  // they come), far below what would strain the shell.
+  CallsInFlight callsInFlight_{16384, std::size_t{256} << 20};
   // The script context of the last message with a reply. The engine hands every message in
   // the same shared context; holding it keeps its wrapper alive from one message to the next
   // instead of making and dropping one per message.
