@@ -1,6 +1,7 @@
 """The engine's processes under a shell, read from /proc, and whether they are sandboxed."""
 
 import os
+import re
 import subprocess
 
 BUBBLEWRAP = "/usr/bin/bwrap"
@@ -67,3 +68,18 @@ def sees(pid, path):
 def maps_module(pid, file_name):
     with open(f"/proc/{pid}/maps") as f:
         return any(line.rstrip().endswith("/" + file_name) for line in f)
+
+
+def socket_kinds_between(pid, other):
+    """The kinds (ss's u_str, u_seq, ...) of the UNIX socket pairs with one end held by
+    process pid and the other by process other."""
+    listed = subprocess.run(["ss", "-x", "-a", "-p"], capture_output=True, text=True,
+                            check=True, timeout=30).stdout
+    ends = {}  # inode -> (kind, the peer's inode, the processes holding it)
+    for line in listed.splitlines()[1:]:
+        fields = line.split()
+        if len(fields) >= 8:
+            ends[fields[5]] = (fields[0], fields[7],
+                               {int(holder) for holder in re.findall(r"pid=(\d+)", line)})
+    return {kind for kind, peer, holders in ends.values()
+            if pid in holders and peer in ends and other in ends[peer][2]}

@@ -1,7 +1,8 @@
 """The engine's sandbox around the shell's web processes: each runs under bubblewrap, in a
-mount namespace of its own that holds neither the user's home nor the profile folder, with
-the shell's web-process module loaded and the bridge's calls answered through it; and a
-machine that cannot sandbox runs the shell all the same, saying so."""
+mount namespace of its own that shows none of the user's files in the home or the profile,
+with the shell's web-process module loaded and the bridge's calls answered through it and
+its direct-call socket; and a machine that cannot sandbox runs the shell all the same,
+saying so."""
 
 import json
 import os
@@ -42,6 +43,11 @@ class WebProcessSandboxTest(harness.ShellTestCase):
         self.assertTrue(found, "the shell has no web process")
         return found
 
+    def check_direct_call_socket(self, shell, pid):
+        # The engine's own channel between the two is a packet socket; the module's
+        # direct-call socket is the stream socket beside it.
+        self.assertIn("u_str", engine_processes.socket_kinds_between(pid, shell.process.pid))
+
     def test_web_processes_are_contained_unless_a_development_build_is_told_otherwise(self):
         reason = engine_processes.sandbox_unavailable()
         if reason:
@@ -67,6 +73,7 @@ class WebProcessSandboxTest(harness.ShellTestCase):
                 shell_namespace = engine_processes.mount_namespace(shell.process.pid)
                 for pid, between in self.web_processes(shell).items():
                     self.assertTrue(engine_processes.maps_module(pid, MODULE))
+                    self.check_direct_call_socket(shell, pid)
                     self.assertEqual(
                         engine_processes.mount_namespace(pid) != shell_namespace, contained)
                     self.assertEqual("bwrap" in between, contained, between)
@@ -103,6 +110,7 @@ class WebProcessSandboxTest(harness.ShellTestCase):
         for pid, between in self.web_processes(shell).items():
             self.assertEqual(engine_processes.mount_namespace(pid), shell_namespace)
             self.assertNotIn("bwrap", between)
+            self.check_direct_call_socket(shell, pid)
         shell.stop()
         said = [line for line in shell.stderr.splitlines() if UNSANDBOXED_LINE in line]
         self.assertEqual(len(said), 1, shell.stderr)
