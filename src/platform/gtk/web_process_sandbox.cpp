@@ -82,8 +82,9 @@ void containWebProcesses(WebKitWebContext* context) {
   if (context == nullptr || !webProcessSandboxAvailable()) return;
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   // The sandbox holds the system's folders; a module elsewhere (a build tree, another
-  // prefix) would not load without its folder, which the engine wants named before it
-  // starts the context's first web process.
+  // prefix) loads only if its folder is in it too. The engine binds the folder of web-process
+  // modules itself (2.50 does), but its API promises nothing of the kind, so the folder is
+  // named here as well, before the context's first web process as the engine requires.
   if (const std::optional<std::string>& folder = webProcessModuleFolder()) {
     webkit_web_context_add_path_to_sandbox(context, folder->c_str(), TRUE);
   }
