@@ -62,6 +62,32 @@ class ChangingDocumentsTest(harness.ShellTestCase):
         self.assertIsNone(shell.process.poll())
         self.assertEqual(self.server.reports("page-error"), [])
 
+    def test_back_and_forward_bring_pages_back_with_their_listeners_and_veto(self):
+        shell = self.start_shell("documents/history")
+        window = shell.wait_window(self.display)
+        self.assertEqual(json.loads(self.server.wait_report("first-ready")),
+                         {"visit": 1, "type": "navigate", "ping": 1})
+        x, y, width, height = self.display.geometry(window)
+        self.display.xdotool("mousemove", "--sync", x + width // 2, y + height // 2)
+        self.display.xdotool("click", 1)
+        self.assertEqual(json.loads(self.server.wait_report("second-ready"))["visit"], 1)
+        self.server.put("go-back", "now")
+        # Going back loads the first page anew: its listeners and its veto are the host's again.
+        self.assertEqual(json.loads(self.server.wait_report("first-ready", index=1)),
+                         {"visit": 2, "type": "back_forward", "ping": 2})
+        self.close_with_keyboard(window)
+        self.assertEqual(self.server.wait_report("first-close-requested"), "2")
+        # The veto held the window. Forward again, to a page that holds none.
+        time.sleep(0.5)
+        self.assertIsNone(shell.process.poll())
+        self.server.put("go-forward", "now")
+        self.assertEqual(json.loads(self.server.wait_report("second-ready", index=1)),
+                         {"visit": 2, "type": "back_forward"})
+        self.assertIsNone(shell.process.poll())
+        self.close_with_keyboard(window)
+        self.assertEqual(shell.wait_exit(timeout=10), 0)
+        self.assertEqual(self.server.reports("page-error"), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -42,6 +42,10 @@ GObjectRef<WebKitSettings> makeSettings(const WebViewSettings& wanted) {
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  // A page restored from the back/forward cache would come back without the host's side of
+  // its listeners (the close veto among them), which went when the next page committed.
+  // Without the cache, going back loads the page anew, and it registers them again.
+  webkit_settings_set_enable_page_cache(s, FALSE);
   if (wanted.userAgent) webkit_settings_set_user_agent(s, wanted.userAgent->c_str());
   return settings;
 }

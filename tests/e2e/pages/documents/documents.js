@@ -14,5 +14,5 @@ function post(cmd, payload) {
 }
 
 function listenArguments(event, onEvent) {
-  return { event, target: { kind: 'Any' }, handler: bridge.transformCallback(onEvent) };
+  return { event, target: { kind: 'Window', label: 'main' }, handler: bridge.transformCallback(onEvent) };
 }
