@@ -76,10 +76,11 @@ TEST_F(WebViewTest, SchemeRequestArrivesWholeAndALateAnswerFromAWorkerReachesThe
   EXPECT_EQ(answer["type"], "application/json");
   EXPECT_EQ(answer["extra"], "yes");
   EXPECT_EQ(answer["body"], R"({"ok":true})");
-  EXPECT_EQ(documentUrl, pageUrl("index.html"));
+  // The origin the bridge world read in the posting document.
+  EXPECT_EQ(documentUrl, "tvtest://localhost");
 }
 
-TEST_F(WebViewTest, MessagesArriveAsTextWithTheirDocumentUrlAndOtherValuesAreDropped) {
+TEST_F(WebViewTest, MessagesArriveAsTextWithTheirDocumentsOriginAndOtherValuesAreDropped) {
   const std::map<std::string, std::string> pages = {{"index.html", R"html(<script>
     window.ipc.postMessage({not: 'text'});
     window.ipc.postMessage(42);
@@ -99,7 +100,7 @@ TEST_F(WebViewTest, MessagesArriveAsTextWithTheirDocumentUrlAndOtherValuesAreDro
   };
   ASSERT_EQ(runLoop([&] { open(viewDescription("index.html"), std::move(events)); }), 0);
   EXPECT_EQ(messages, (std::vector<std::string>{std::string("a\0b", 3), "done"}));
-  EXPECT_EQ(urls, (std::vector<std::string>{pageUrl("index.html"), pageUrl("index.html")}));
+  EXPECT_EQ(urls, (std::vector<std::string>{"tvtest://localhost", "tvtest://localhost"}));
 }
 
 TEST_F(WebViewTest, StartScriptsRunInOrderBeforeThePageAndMainFrameOnlyStaysInTheTopFrame) {
