@@ -111,10 +111,17 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
 void FrameWriter::push(std::string bytes) {
   if (bytes.empty()) return;
   queued_ += bytes.size();
+  // Small frames share one piece: a burst of small replies that wait is held in a few
+  // buffers, not one each.
+  constexpr std::size_t kPieceBytes = 64 * 1024;
+  if (!frames_.empty() && frames_.back().size() + bytes.size() <= kPieceBytes) {
+    frames_.back().append(bytes);
+    return;
+  }
   frames_.push_back(std::move(bytes));
 }
 
-// Many small frames go in one call: a page's burst of calls gets its replies in a few writes.
+// Many pieces go in one call: a page's burst of calls gets its replies in a few writes.
 bool FrameWriter::writeTo(int fd) {
   constexpr std::size_t kMostPiecesPerWrite = 64;
   while (!frames_.empty()) {

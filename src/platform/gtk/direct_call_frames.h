@@ -66,7 +66,7 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
                        const std::function<bool(Frame&)>& take);
 
 // Frames waiting to be written to a non-blocking stream, in order. Only what is not written
-// yet is held: a frame goes as soon as the stream took all of it.
+// yet is held: a piece goes as soon as the stream took all of it.
 class FrameWriter {
  public:
   void push(std::string bytes);
@@ -77,8 +77,8 @@ class FrameWriter {
   bool writeTo(int fd);
 
  private:
-  std::deque<std::string> frames_;
-  std::size_t written_ = 0;  // of the first frame
+  std::deque<std::string> frames_;  // whole frames, small ones joined in pieces
+  std::size_t written_ = 0;         // of the first
   std::size_t queued_ = 0;
 };
 
