@@ -447,7 +447,20 @@ def shell_without_web_process_module():
     shell = os.environ.get("TESVINE_E2E_SHELL")
     if not shell:
         raise unittest.SkipTest("TESVINE_E2E_SHELL is not set")
-    folder = os.path.join(os.path.dirname(shell), "without-web-process-module")
+    return _shell_linked_into(os.path.join(os.path.dirname(shell), "without-web-process-module"))
+
+
+def shell_with_hostile_module():
+    """The e2e shell run from the folder whose web-process module plays a web process taken
+    over by an attacker (tests/e2e/hostile_module/)."""
+    folder = os.environ.get("TESVINE_E2E_HOSTILE_SHELL_DIR")
+    if not folder or not os.environ.get("TESVINE_E2E_SHELL"):
+        raise unittest.SkipTest("TESVINE_E2E_SHELL or TESVINE_E2E_HOSTILE_SHELL_DIR is not set")
+    return _shell_linked_into(folder)
+
+
+def _shell_linked_into(folder):
+    shell = os.environ["TESVINE_E2E_SHELL"]
     os.makedirs(folder, exist_ok=True)
     linked = os.path.join(folder, os.path.basename(shell))
     if not (os.path.exists(linked) and os.path.samefile(linked, shell)):
