@@ -88,6 +88,12 @@ class ChangingDocumentsTest(harness.ShellTestCase):
         self.assertEqual(shell.wait_exit(timeout=10), 0)
         self.assertEqual(self.server.reports("page-error"), [])
 
+    def test_a_page_that_arrives_from_another_origin_is_answered_from_its_first_call(self):
+        self.start_shell("documents/arrival")
+        for round in range(5):
+            self.assertEqual(json.loads(self.server.wait_report("arrived", index=round)), [])
+        self.assertEqual(self.server.reports("page-error"), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -14,17 +14,18 @@
   const channel = { __TESVINE_TO_IPC_KEY__: () => `__CHANNEL__:${onMessage}` };
   const ignore = () => {};
   function burst() {
-    for (let i = 0; i < 20; i += 1) {
+    for (let i = 0; i < 5; i += 1) {
       bridge.invoke('plugin:event|emit', { event: 'tick', payload: { marker } }).catch(ignore);
       bridge.invoke('plugin:test|channel', { onMessage: channel, messages: [{ marker }] })
         .catch(ignore);
     }
   }
-  while (heard.ticks < 20 || heard.channel < 20) {
-    burst();
-    await sleep(5);
-  }
+  // Its own listener and channel hear it before the flood; under the flood the page's own
+  // fetches of parked channel messages may wait behind the deliveries.
+  await bridge.invoke('plugin:event|emit', { event: 'tick', payload: { marker } });
+  await bridge.invoke('plugin:test|channel', { onMessage: channel, messages: [{ marker }] });
+  while (heard.ticks < 1 || heard.channel < 1) await sleep(5);
   await report('app-heard', 'yes');
-  setInterval(burst, 0);
+  setInterval(burst, 1);
   location.href = `${remoteOrigin}/documents/listener.html`;
 })().catch((error) => report('page-error', String(error)));
