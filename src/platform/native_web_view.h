@@ -126,6 +126,10 @@ struct WebViewEvents {
   // document's scripts no longer run. Same-document navigations do not count.
   std::function<void(const std::string& url)> documentCommitted;
   std::function<void(const DragEvent&)> drag;
+  // The engine's process that showed the top document ended (it crashed, was killed, went
+  // over its memory limit): the document is gone, and so is every call it had on its way.
+  // The backend brings the page back itself, which commits a new document.
+  std::function<void()> documentLost;
   // The page closed itself (window.close()); the backend has removed the web view.
   std::function<void()> closedByPage;
 };
@@ -137,6 +141,10 @@ class NativeWebView {
   // `documentUrl`'s origin when the script arrives (the backend checks that where the script
   // runs: see document_origin.h). Main thread only.
   virtual void evaluate(const std::string& script, const std::string& documentUrl) = 0;
+  // What the engine shows as the web view's address. It names the next document as soon as
+  // that starts loading (a redirect's target, a failed load's URL), so it says nothing about
+  // which document sent a call or runs a script: those go by the committed document and the
+  // sender's own origin.
   virtual std::string url() const = 0;
   virtual PhysicalPosition position() const = 0;  // within the window's client area
   virtual PhysicalSize size() const = 0;

@@ -159,6 +159,12 @@ platform::WebViewEvents makeWebViewEvents(const std::shared_ptr<AppCore>& core,
       app.webviewClosedByPage(webviewLabel);
     });
   };
+  // Nothing of a document whose process died may hold the window open or wait for it: its
+  // listeners (the close veto among them) and parked data go, and answers still on their way
+  // are for a document number that is no longer shown.
+  events.documentLost = [weak, webviewLabel] {
+    withCore(weak, [&](AppCore& app) { bridge::topDocumentReplaced(app, webviewLabel); });
+  };
   events.documentCommitted = [weak, webviewLabel](const std::string& url) {
     withCore(weak, [&](AppCore& app) { bridge::topDocumentReplaced(app, webviewLabel, url); });
   };

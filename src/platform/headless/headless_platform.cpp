@@ -125,6 +125,12 @@ bool HeadlessPlatform::navigate(const std::string& webviewLabel, const std::stri
   return true;
 }
 
+void HeadlessPlatform::loseDocument(const std::string& webviewLabel) {
+  auto record = liveWebView(webviewLabel);
+  if (!record) return;
+  if (auto lost = record->events.documentLost) lost();
+}
+
 void HeadlessPlatform::reload(const std::string& webviewLabel) {
   auto record = liveWebView(webviewLabel);
   if (!record) return;

@@ -97,6 +97,9 @@ class HeadlessPlatform : public Platform {
   bool navigate(const std::string& webviewLabel, const std::string& url);
   // The page reloaded: a new top document at the same URL.
   void reload(const std::string& webviewLabel);
+  // The engine's process of the web view's page ended; no document is shown until the next
+  // commit.
+  void loseDocument(const std::string& webviewLabel);
   void loadPage(const std::string& webviewLabel, PageLoad stage, const std::string& url);
   void drag(const std::string& webviewLabel, const DragEvent& event);
   // The page called window.close(): the web view goes, its window stays.

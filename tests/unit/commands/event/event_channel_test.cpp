@@ -314,15 +314,17 @@ TEST(CloseRequest, OnlyListenersScopedToTheWindowKeepItOpen) {
   }
 }
 
-TEST(CloseRequest, ListenersOfAReplacedDocumentNoLongerHoldTheWindow) {
-  for (bool reload : {false, true}) {
-    SCOPED_TRACE(reload ? "reload" : "navigation");
+TEST(CloseRequest, ListenersOfAReplacedOrLostDocumentNoLongerHoldTheWindow) {
+  for (const char* how : {"navigation", "reload", "process ended"}) {
+    SCOPED_TRACE(how);
     BridgeApp app;
     app.run([&] {
       listen(app, "tesvine://close-requested", targetJson("Window", "main"));
       listen(app, "ping", targetJson("Any"));
-      if (reload) {
+      if (std::string(how) == "reload") {
         app.platform.reload("main");
+      } else if (std::string(how) == "process ended") {
+        app.platform.loseDocument("main");
       } else {
         ASSERT_TRUE(app.platform.navigate("main", "https://app.tesvine.com/next"));
       }
