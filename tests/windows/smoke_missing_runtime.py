@@ -42,7 +42,10 @@ def main():
         assert process.poll() is None, "the process ended before the dialog was dismissed"
 
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, check=False)
-        subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, check=True)
+        # Wine may answer the event sent to the dialog's own window with BadWindow although
+        # the key reaches the dialog; whether it did shows in how the process ends.
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, check=False,
+                       capture_output=True)
         try:
             _, stderr = process.communicate(timeout=60)
         except subprocess.TimeoutExpired:
