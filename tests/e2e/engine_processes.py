@@ -25,8 +25,8 @@ def sandbox_unavailable():
     return None
 
 
-def _processes():
-    """pid -> (name, parent pid) of every process still there."""
+def processes():
+    """pid -> (name, state, parent pid, process group) of every process still there."""
     found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -36,21 +36,22 @@ def _processes():
                 name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
         except (OSError, ValueError, IndexError):
             continue
-        found[int(entry)] = (name, int(rest.split()[1]))
+        state, parent, group = rest.split()[:3]
+        found[int(entry)] = (name, state, int(parent), int(group))
     return found
 
 
 def web_processes(shell_pid):
     """The shell's web processes: pid -> names of the processes between the shell and it."""
-    processes = _processes()
+    table = {pid: (name, parent) for pid, (name, _, parent, _) in processes().items()}
     found = {}
-    for pid, (name, parent) in processes.items():
+    for pid, (name, parent) in table.items():
         if name != WEB_PROCESS:
             continue
         between = []
-        while parent in processes and parent != shell_pid:
-            between.append(processes[parent][0])
-            parent = processes[parent][1]
+        while parent in table and parent != shell_pid:
+            between.append(table[parent][0])
+            parent = table[parent][1]
         if parent == shell_pid:
             found[pid] = between
     return found

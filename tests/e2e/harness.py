@@ -31,6 +31,8 @@ import time
 import unittest
 import urllib.parse
 
+import engine_processes
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
 DEFAULT_TIMEOUT = 30.0
@@ -422,18 +424,8 @@ class Shell:
 
     def _engine_alive(self):
         """Whether a WebKit helper process of this shell is still running."""
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
-            except (OSError, ValueError, IndexError):
-                continue
-            state, _, pgid = rest.split()[:3]
-            if int(pgid) == self.process.pid and name.startswith("WebKit") and state != "Z":
-                return True
-        return False
+        return any(group == self.process.pid and name.startswith("WebKit") and state != "Z"
+                   for name, state, _, group in engine_processes.processes().values())
 
     def sanitizer_report(self):
         """The sanitizer's report in stderr, or None. Call after stop()."""
