@@ -13,6 +13,9 @@ namespace tesvine::platform {
 struct WindowDescription {
   std::string label;
   std::string title;
+  // The product's name, for the desktop's own messages about the window ("<name> is not
+  // responding").
+  std::string applicationName;
   PhysicalSize innerSize;
   std::optional<PhysicalPosition> outerPosition;  // absent: the window system places it
   // A dimension without a limit is 0 in the minimum and the largest value in the maximum.

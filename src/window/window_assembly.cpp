@@ -63,6 +63,8 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
 
   platform::WindowDescription windowDescription = describeWindow(settings, platform.screens());
   if (!windowDescription.icon) windowDescription.icon = defaultIcon(context);
+  windowDescription.applicationName =
+      context.configuration.productName.value_or(context.configuration.identifier);
 
   platform::WebViewDescription webviewDescription;
   webviewDescription.label = label;

@@ -47,6 +47,11 @@ Result<std::unique_ptr<GtkNativeWindow>> GtkNativeWindow::create(
     gtk_window_set_icon(window->window_, pixbuf->get());
   }
   window->connectSignals();
+  GtkNativeWindow* self = window.get();
+  window->hungPage_ = std::make_unique<HungPageWatch>(
+      window->window_,
+      description.applicationName.empty() ? description.title : description.applicationName,
+      [self] { self->destroy(); });
   if (description.visible) {
     gtk_widget_show(GTK_WIDGET(window->window_));
     if (description.focus && description.focusable) gtk_window_present(window->window_);
@@ -62,6 +67,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   if (themeSubscription_) systemTheme_.unsubscribe(themeSubscription_);
   windowSignals_.disconnect();
+  hungPage_.reset();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -304,7 +310,11 @@ gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   bool close = true;
   if (self->events_.closeRequested) {
     close = false;
+    std::shared_ptr<bool> alive = self->alive_;
     self->loop_.guard([&] { close = self->events_.closeRequested(); });
+    if (!*alive) return close ? FALSE : TRUE;
+    // Held by a page listener: a page that has stopped running would hold it for good.
+    if (!close && self->hungPage_) self->hungPage_->closeHeld();
   }
   // FALSE lets GTK go on and destroy the window.
   return close ? FALSE : TRUE;
@@ -313,6 +323,7 @@ gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   self->windowSignals_.disconnect();
+  self->hungPage_.reset();
   self->window_ = nullptr;
   // The listener may drop this object: nothing of it is touched afterwards.
   std::function<void()> destroyed = std::move(self->events_.destroyed);

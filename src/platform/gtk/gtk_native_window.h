@@ -7,6 +7,7 @@
 
 #include "platform/gtk/glib_signals.h"
 #include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/hung_page_watch.h"
 #include "platform/gtk/system_theme.h"
 #include "platform/native_window.h"
 #include "support/result.h"
@@ -84,6 +85,8 @@ class GtkNativeWindow final : public NativeWindow {
   WindowEvents events_;
   GtkWindow* window_ = nullptr;
   SignalConnections windowSignals_;
+  // Asks the user whether to close when a hung page holds a close request.
+  std::unique_ptr<HungPageWatch> hungPage_;
   // Cleared when this object dies, so a handler that called out can tell whether to go on.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -28,6 +28,17 @@ class WindowAssembly : public ::testing::Test {
   testing::CoreOnHeadless app;
 };
 
+TEST_F(WindowAssembly, NamesTheProductToTheWindowWhateverItsTitle) {
+  WindowSettings settings = builtInWindow();
+  settings.title = "Quarterly report - draft";
+  ASSERT_TRUE(createWindowWithWebView(*app.core, settings));
+
+  auto window = app.platform.window("main");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->description.title, "Quarterly report - draft");
+  EXPECT_EQ(window->description.applicationName, "Tesvine");
+}
+
 TEST_F(WindowAssembly, MakesAndRegistersTheWindowAndItsWebView) {
   ASSERT_TRUE(createWindowWithWebView(*app.core, builtInWindow()));
 
