@@ -85,6 +85,10 @@ struct UserMessageReceived : SignalOf<WebKitWebView, gboolean, WebKitUserMessage
 struct LoadChanged : SignalOf<WebKitWebView, void, WebKitLoadEvent> {
   static constexpr const char* kName = "load-changed";
 };
+// Whatever ended the process: a crash, its memory limit, or the shell asking.
+struct WebProcessTerminated : SignalOf<WebKitWebView, void, WebKitWebProcessTerminationReason> {
+  static constexpr const char* kName = "web-process-terminated";
+};
 
 // WebKitWebContext: a WebDriver's session began (only where automation is allowed).
 struct AutomationStarted : SignalOf<WebKitWebContext, void, WebKitAutomationSession*> {

@@ -70,6 +70,7 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(
   followDownloads(loop, web->context_.get());
   web->content_ = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   web->maxIncomingBytes_ = description.maxIncomingBytes;
+  web->recovery_ = CrashRecovery(description.url);
   // The engine does not say which frame posted a message. The handler therefore lives in a
   // script world of its own that only the top document's relay script runs in: page script
   // and child frames cannot reach it. Without a relay nothing can post.
@@ -171,6 +172,8 @@ void GtkNativeWebView::connectSignals() {
   signals.connect<signal::Create>(view_, &GtkNativeWebView::onCreate, this);
   signals.connect<signal::Close>(view_, &GtkNativeWebView::onClose, this);
   signals.connect<signal::LoadChanged>(view_, &GtkNativeWebView::onLoadChanged, this);
+  signals.connect<signal::WebProcessTerminated>(view_, &GtkNativeWebView::onWebProcessTerminated,
+                                                this);
   signals.connect<signal::UserMessageReceived>(view_, &GtkNativeWebView::onUserMessage, this);
   signals.connect<signal::Destroy>(GTK_WIDGET(view_), &GtkNativeWebView::onViewDestroyed, this);
   contexts_.route(view_, [this](WebKitURISchemeRequest* request) { handleSchemeRequest(request); });
@@ -276,13 +279,45 @@ void GtkNativeWebView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
 }
 
 void GtkNativeWebView::reportCommitted(WebKitWebView* view) {
-  if (!events_.documentCommitted) return;
   const char* uri = webkit_web_view_get_uri(view);
+  recovery_.committed(uri ? uri : "");
+  if (!events_.documentCommitted) return;
   loop_.guard([&] { events_.documentCommitted(uri ? uri : ""); });
 }
 
 void GtkNativeWebView::onViewDestroyed(GtkWidget*, gpointer data) {
   static_cast<GtkNativeWebView*>(data)->forgetView();
+}
+
+void GtkNativeWebView::onWebProcessTerminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer data) {
+  static_cast<GtkNativeWebView*>(data)->processEnded(reason);
+}
+
+// The engine starts no new process until the view loads something, so until then the window
+// shows nothing and nothing of the page answers.
+void GtkNativeWebView::processEnded(WebKitWebProcessTerminationReason reason) {
+  if (!view_) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "was ended by the shell"
+                                                                       : "crashed";
+  if (events_.documentLost) loop_.guard(events_.documentLost);
+  // Their far ends went with the process.
+  for (const auto& socket : callSockets_) socket->close();
+  callSockets_.clear();
+  if (!view_) return;
+  if (!recovery_.endedAt(CrashRecovery::Clock::now())) {
+    std::fprintf(stderr,
+                 "the page's web process %s, %zu times within %lld s; the page is not loaded "
+                 "again until the user asks\n",
+                 why, CrashRecovery::kMostEndings,
+                 static_cast<long long>(CrashRecovery::kSpan.count()));
+    return;
+  }
+  std::fprintf(stderr, "the page's web process %s; loading the page again\n", why);
+  // The start scripts are in the view's content manager, so they run in the new document too.
+  webkit_web_view_load_uri(view_, recovery_.pageToLoad().c_str());
 }
 
 void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/calls_in_flight.h"
+#include "platform/gtk/crash_recovery.h"
 #include "platform/gtk/direct_call_socket.h"
 #include "platform/gtk/file_drop_guard.h"
 #include "platform/gtk/glib_ownership.h"
@@ -45,6 +46,7 @@ class GtkNativeWebView final : public NativeWebView {
   void handleSchemeRequest(WebKitURISchemeRequest* request);
   void forgetView();
   void reportCommitted(WebKitWebView* view);
+  void processEnded(WebKitWebProcessTerminationReason reason);
   void takeCallWithReply(const char* chars, std::size_t length,
                          std::optional<std::vector<std::uint8_t>> body, MessageReplier replier);
   void openCallSocket(WebKitUserMessage* request);
@@ -56,6 +58,8 @@ class GtkNativeWebView final : public NativeWebView {
   static void onClose(WebKitWebView* view, gpointer self);
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void onViewDestroyed(GtkWidget* widget, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
   static void onMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                         gpointer self);
   static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
@@ -82,6 +86,8 @@ class GtkNativeWebView final : public NativeWebView {
   // Far above what a page has waiting at once (ten thousand calls in one go are answered as
   // they come), far below what would strain the shell.
   CallsInFlight callsInFlight_{16384, std::size_t{256} << 20};
+  // What to load when the web process ends, and whether to.
+  CrashRecovery recovery_;
   // The script context of the last message with a reply. The engine hands every message in
   // the same shared context; holding it keeps its wrapper alive from one message to the next
   // instead of making and dropping one per message.
