@@ -21,6 +21,9 @@ bool registerWindowClass() {
     windowClass.lpfnWndProc = DefWindowProcW;  // each window installs its own below
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClassName;
+    // Shown wherever the web view is not: before its controller is in, and after the
+    // engine's browser process ended and closed it, until a new one is made.
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   return registered;
@@ -54,6 +57,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   self->minInnerSize_ = description.minInnerSize;
   self->maxInnerSize_ = description.maxInnerSize;
   self->fixedTheme_ = description.theme;
+  self->applicationName_ = description.applicationName;
 
   // The frame is the one of the monitor the sizes were converted with.
   const UINT dpi = static_cast<UINT>(description.scaleFactor * USER_DEFAULT_SCREEN_DPI + 0.5);

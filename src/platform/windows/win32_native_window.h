@@ -14,8 +14,8 @@
 namespace tesvine::platform::windows {
 
 // The class every top-level window of the host is made from: no class icons (a window gets
-// only the small icon it is given), no cursor and no background brush (the web view covers
-// the client area).
+// only the small icon it is given), no cursor, and the system's window colour as background
+// (what shows while the web view has no controller).
 inline constexpr const wchar_t* kWindowClassName = L"Window Class";
 
 // A top-level Win32 window. Sizes cross the seam in physical pixels, as Win32 measures them
@@ -59,6 +59,8 @@ class Win32NativeWindow final : public NativeWindow {
   void requestClose() override;
   void destroy() override;
 
+  // The product's name as the window was given it, for messages about the window.
+  const std::string& applicationName() const { return applicationName_; }
   // The native window; null once it has been destroyed.
   HWND handle() const { return window_; }
   Win32EventLoop& loop() const { return loop_; }
@@ -96,6 +98,7 @@ class Win32NativeWindow final : public NativeWindow {
   std::function<bool(WORD)> commandHandler_;
   std::function<void(PhysicalSize)> clientResized_;
   std::function<void(HWND)> gone_;
+  std::string applicationName_;
 
   std::optional<Theme> fixedTheme_;
   Theme theme_ = Theme::Light;

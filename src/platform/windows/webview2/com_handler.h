@@ -69,6 +69,9 @@ using ContentLoading =
 using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
                                    &IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
                                    ICoreWebView2NewWindowRequestedEventArgs*>;
+using ProcessFailed =
+    Handler<ICoreWebView2ProcessFailedEventHandler, &IID_ICoreWebView2ProcessFailedEventHandler,
+            ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
 using WindowCloseRequested =
     Handler<ICoreWebView2WindowCloseRequestedEventHandler,
             &IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;

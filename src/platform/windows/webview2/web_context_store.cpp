@@ -22,7 +22,7 @@ Result<ComPtr<ICoreWebView2Environment>> WebContextStore::acquire(
   const std::wstring key = keyOf(folder);
   {
     std::lock_guard lock(mutex_);
-    if (auto found = contexts_.find(key); found != contexts_.end()) {
+    if (auto found = contexts_.find(key); found != contexts_.end() && found->second.environment) {
       found->second.labels.insert(label);
       return found->second.environment;
     }
@@ -70,6 +70,16 @@ void WebContextStore::release(const std::optional<std::filesystem::path>& folder
     last = std::move(found->second.environment);
     contexts_.erase(found);
   }
+}
+
+void WebContextStore::forget(const std::optional<std::filesystem::path>& folder,
+                             const ComPtr<ICoreWebView2Environment>& dead) {
+  ComPtr<ICoreWebView2Environment> gone;  // released outside the lock
+  std::lock_guard lock(mutex_);
+  auto found = contexts_.find(keyOf(folder));
+  if (found == contexts_.end() || found->second.environment != dead) return;
+  // The cross compiler's move assignment of ComPtr copies.
+  gone.Swap(found->second.environment);
 }
 
 std::size_t WebContextStore::environmentCount() const {

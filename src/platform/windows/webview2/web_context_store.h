@@ -26,6 +26,11 @@ class WebContextStore {
       const std::optional<std::filesystem::path>& folder, const std::string& label,
       const EnvironmentSettings& settings);
   void release(const std::optional<std::filesystem::path>& folder, const std::string& label);
+  // The folder's browser process ended, which left `dead` of no use: the folder's next
+  // acquire makes a new environment, unless another web view of the folder did so already.
+  // The web views keep their places.
+  void forget(const std::optional<std::filesystem::path>& folder,
+              const ComPtr<ICoreWebView2Environment>& dead);
 
   std::size_t environmentCount() const;
 

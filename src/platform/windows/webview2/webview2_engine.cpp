@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/windows/file_drop_target.h"
+#include "platform/windows/webview2/utf16.h"
 #include "platform/windows/webview2/web_context_store.h"
 #include "platform/windows/webview2/webview2_web_view.h"
 
@@ -32,8 +33,11 @@ class DroppingWebView final : public NativeWebView {
 
 class WebView2Engine final : public WebViewEngine {
  public:
-  explicit WebView2Engine(std::unique_ptr<WebView2Runtime> runtime)
-      : runtime_(std::move(runtime)), contexts_(*runtime_) {}
+  WebView2Engine(std::unique_ptr<WebView2Runtime> runtime,
+                 std::shared_ptr<PageFailureDialogs> dialogs)
+      : runtime_(std::move(runtime)),
+        contexts_(*runtime_),
+        dialogs_(dialogs ? std::move(dialogs) : makeTaskDialogs()) {}
 
   bool runtimeAvailable() override { return webview2::runtimeAvailable(*runtime_); }
 
@@ -43,7 +47,9 @@ class WebView2Engine final : public WebViewEngine {
                                                        WebViewEvents events) override {
     auto drag = events.drag;
     WebViewHost host{loop, contexts_,
-                     [&loop](const std::function<void()>& handler) { loop.guard(handler); }};
+                     [&loop](const std::function<void()>& handler) { loop.guard(handler); },
+                     dialogs_, toUtf16(window.applicationName())};
+    if (host.productName.empty()) host.productName = toUtf16(window.title());
     auto made =
         WebView2WebView::create(std::move(host), window.handle(), description, std::move(events));
     if (!made) return Error{made.error()};
@@ -61,12 +67,14 @@ class WebView2Engine final : public WebViewEngine {
  private:
   std::unique_ptr<WebView2Runtime> runtime_;
   WebContextStore contexts_;
+  std::shared_ptr<PageFailureDialogs> dialogs_;
 };
 
 }  // namespace
 
-std::unique_ptr<WebViewEngine> makeWebView2Engine(std::unique_ptr<WebView2Runtime> runtime) {
-  return std::make_unique<WebView2Engine>(std::move(runtime));
+std::unique_ptr<WebViewEngine> makeWebView2Engine(std::unique_ptr<WebView2Runtime> runtime,
+                                                  std::shared_ptr<PageFailureDialogs> dialogs) {
+  return std::make_unique<WebView2Engine>(std::move(runtime), std::move(dialogs));
 }
 
 }  // namespace tesvine::platform::windows::webview2

@@ -28,6 +28,9 @@ const wchar_t* registerContainerClass() {
     windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window once it is made
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kContainerClass;
+    // What shows while there is no controller (the browser process ended and closed it, or
+    // a new one is on its way): the window's colour, never black.
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   return registered ? kContainerClass : nullptr;
@@ -134,17 +137,23 @@ WebView2WebView::WebView2WebView(WebViewHost host, const WebViewDescription& des
       events_(std::move(events)),
       label_(description.label),
       profile_(description.profileDirectory),
+      settings_(description.settings),
+      startScripts_(description.startScripts),
+      visible_(description.visible),
       schemes_(description.customSchemes),
       protocol_(description.useHttpsScheme ? "https" : "http"),
-      maxIncomingBytes_(description.maxIncomingBytes) {}
+      maxIncomingBytes_(description.maxIncomingBytes) {
+  if (!host_.dialogs) host_.dialogs = makeTaskDialogs();
+}
 
 Result<std::unique_ptr<WebView2WebView>> WebView2WebView::create(
     WebViewHost host, HWND parent, const WebViewDescription& description, WebViewEvents events) {
   if (!parent || !IsWindow(parent)) return Error{"failed to create webview: the window is gone"};
   std::unique_ptr<WebView2WebView> web(
       new WebView2WebView(std::move(host), description, std::move(events)));
+  web->committedUrl_ = description.url;  // until the first document commits
 
-  EnvironmentSettings environment;
+  EnvironmentSettings& environment = web->environmentSettings_;
   environment.browserArguments = toUtf16(
       browserArguments(description.settings.additionalBrowserArgs, description.settings.proxyUrl));
   environment.language = userInterfaceLanguage();
@@ -236,7 +245,11 @@ Status WebView2WebView::makeController() {
       });
   const HRESULT started = environment_->CreateCoreWebView2Controller(container_, completed.Get());
   if (FAILED(started)) return Error{creationError(started)};
-  if (!pumpUntil([&] { return outcome->done; })) return Error{creationError(E_ABORT)};
+  // A controller made again may wait while the window goes, and this object with it.
+  const std::weak_ptr<char> alive = life_;
+  if (!pumpUntil([&] { return outcome->done || alive.expired(); }) || alive.expired()) {
+    return Error{creationError(E_ABORT)};
+  }
   if (FAILED(outcome->code)) return Error{creationError(outcome->code)};
   if (!IsWindow(container_)) {
     // The window went away while the controller was being made.
@@ -291,6 +304,7 @@ Status WebView2WebView::addStartScripts(const std::vector<StartScript>& scripts)
   // form. Who may call is decided by each message's and request's own origin instead.
   std::vector<std::string> sources{messagePrimitiveScript()};
   for (const StartScript& script : scripts) sources.push_back(script.source);
+  const std::weak_ptr<char> alive = life_;
   for (const std::string& source : sources) {
     struct Outcome {
       bool done = false;
@@ -306,7 +320,9 @@ Status WebView2WebView::addStartScripts(const std::vector<StartScript>& scripts)
     const HRESULT started =
         webview_->AddScriptToExecuteOnDocumentCreated(toUtf16(source).c_str(), added.Get());
     if (FAILED(started)) return Error{creationError(started)};
-    if (!pumpUntil([&] { return outcome->done; })) return Error{creationError(E_ABORT)};
+    if (!pumpUntil([&] { return outcome->done || alive.expired(); }) || alive.expired()) {
+      return Error{creationError(E_ABORT)};
+    }
     if (FAILED(outcome->code)) return Error{creationError(outcome->code)};
   }
   return okStatus();
@@ -380,7 +396,13 @@ Status WebView2WebView::installHandlers() {
 
   auto loading = ContentLoading::make(
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
-        if (events_.documentCommitted) run([this] { events_.documentCommitted(url()); });
+        const std::string committed = url();
+        // Until the page is brought back, what commits is the runtime's error page.
+        if (!lost_) committedUrl_ = committed;
+        closeAsked_ = false;
+        // A document that commits is one the renderer runs.
+        if (unresponsive_) onResponsive();
+        if (events_.documentCommitted) run([&] { events_.documentCommitted(committed); });
         return S_OK;
       });
   const HRESULT loadingAdded = view->add_ContentLoading(loading.Get(), &token);
@@ -409,6 +431,16 @@ Status WebView2WebView::installHandlers() {
   const HRESULT newWindowAdded = view->add_NewWindowRequested(newWindow.Get(), &token);
   if (Status s = subscribe(newWindowAdded,
                            [view, token] { (void)view->remove_NewWindowRequested(token); });
+      !s)
+    return s;
+
+  auto failed = ProcessFailed::make(
+      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+        onProcessFailed(args);
+        return S_OK;
+      });
+  const HRESULT failedAdded = view->add_ProcessFailed(failed.Get(), &token);
+  if (Status s = subscribe(failedAdded, [view, token] { (void)view->remove_ProcessFailed(token); });
       !s)
     return s;
 
@@ -572,6 +604,18 @@ LRESULT CALLBACK WebView2WebView::parentProcedure(HWND window, UINT message, WPA
         (void)self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
       }
       break;
+    case WM_CLOSE: {
+      // The core decides first (it may close at once); a page that holds the close but does
+      // not answer cannot keep the window: the user is asked.
+      const std::weak_ptr<char> alive = self->life_;
+      self->closeAsked_ = true;
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      if (!alive.expired() && IsWindow(window) && self->unresponsive_ && !self->asking_) {
+        self->asking_ = PageFailure::NotRespondingOnClose;
+        self->later([self] { self->askNotResponding(PageFailure::NotRespondingOnClose); });
+      }
+      return result;
+    }
     default:
       break;
   }

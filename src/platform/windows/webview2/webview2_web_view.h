@@ -4,11 +4,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/native_web_view.h"
+#include "platform/windows/crash_loop_guard.h"
+#include "platform/windows/page_failure_dialog.h"
+#include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/sdk.h"
 #include "platform/windows/webview2/web_context_store.h"
 #include "support/result.h"
@@ -21,6 +25,10 @@ struct WebViewHost {
   // Runs one of the core's handlers. The backend decides what a failure raised in it does
   // (a failure on the main thread ends the process); by default the handler just runs.
   std::function<void(const std::function<void()>&)> guard;
+  // What the user is asked when the page stops (null: the task dialogs), and the name the
+  // dialogs give the application.
+  std::shared_ptr<PageFailureDialogs> dialogs;
+  std::wstring productName;
 };
 
 class WebView2WebView final : public NativeWebView {
@@ -61,6 +69,20 @@ class WebView2WebView final : public NativeWebView {
   void onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args);
   void onNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
   void onClosedByPage();
+  void onProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  void onUnresponsive();
+  void onResponsive();
+  // The top document went with its process: the core forgets it, and the page is brought
+  // back (`renew`: with a new environment and controller) unless it keeps failing.
+  void onDocumentLost(bool renew);
+  void bringBack(bool renew);
+  // A new environment and controller in the same container, set up as at creation.
+  Status remake();
+  void dropController();
+  void askNotResponding(PageFailure failure);
+  void askStopped(bool renew);
+  void navigateBack();
+  void later(std::function<void()> task);
   void run(const std::function<void()>& handler);
   void fitToContainer();
   void close();
@@ -74,6 +96,11 @@ class WebView2WebView final : public NativeWebView {
   WebViewEvents events_;
   std::string label_;
   std::optional<std::filesystem::path> profile_;
+  // What a new controller is made with when the browser process ended.
+  EnvironmentSettings environmentSettings_;
+  WebViewSettings settings_;
+  std::vector<StartScript> startScripts_;
+  bool visible_ = true;
   std::vector<std::string> schemes_;
   std::string protocol_;
   std::size_t maxIncomingBytes_ = 0;
@@ -84,6 +111,18 @@ class WebView2WebView final : public NativeWebView {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+
+  // The top document's URL as it committed: what a lost page is brought back to.
+  std::string committedUrl_;
+  CrashLoopGuard crashes_;
+  bool unresponsive_ = false;          // the runtime said so, and no sign of life came since
+  bool probing_ = false;               // a script waits to tell when the page runs again
+  bool waitedOut_ = false;             // the user chose to wait while nobody asked to close
+  bool closeAsked_ = false;            // a close request reached the core since the page came
+  bool lost_ = false;                  // the document went, the page is not back yet
+  std::optional<PageFailure> asking_;  // the dialog up, or about to be
+  // Ends with this object: a task or a wait outliving it checks it before touching it.
+  std::shared_ptr<char> life_ = std::make_shared<char>();
 
   struct Subscription {
     std::function<void()> remove;
