@@ -391,6 +391,20 @@ class FakeNewWindowArgs final : public Com<Stub_ICoreWebView2NewWindowRequestedE
   std::string uri_;
 };
 
+class FakeProcessFailedArgs final : public Com<Stub_ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit FakeProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+      : Com({&IID_ICoreWebView2ProcessFailedEventArgs}), kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    if (!kind) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
 class FakeFrame final : public Com<Stub_ICoreWebView2Frame2> {
  public:
   FakeFrame() : Com({&IID_ICoreWebView2Frame, &IID_ICoreWebView2Frame2}) {}
@@ -458,8 +472,24 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     record("WebView.Navigate(" + narrow(uri) + ")");
-    runtime_.recording().navigations.push_back(narrow(uri));
-    source_ = narrow(uri);
+    if (closed_) return kClosed;
+    const std::string url = narrow(uri);
+    runtime_.recording().navigations.push_back(url);
+    source_ = url;
+    if (runtime_.plan().loadsOnNavigate) {
+      ComPtr<FakeCoreWebView> self(this);
+      FakeRuntime& runtime = runtime_;
+      runtime_.post([self, url, &runtime] {
+        if (self->closed_ || !self->navigate(url)) return;
+        if (runtime.onLoaded) runtime.onLoaded(url);
+      });
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    record("WebView.Reload");
+    if (closed_) return kClosed;
+    ++runtime_.recording().reloads;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -477,10 +507,15 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     record("WebView.ExecuteScript");
+    if (closed_) return kClosed;
     runtime_.recording().evaluated.push_back(narrow(script));
     if (handler) {
       ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> kept(handler);
-      runtime_.post([kept] { kept->Invoke(S_OK, L"null"); });
+      if (hung_) {
+        waiting_.push_back(kept);
+      } else {
+        runtime_.post([kept] { kept->Invoke(S_OK, L"null"); });
+      }
     }
     return S_OK;
   }
@@ -511,6 +546,7 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   TESVINE_FAKE_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, completed_)
   TESVINE_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, newWindows_)
   TESVINE_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, closes_)
+  TESVINE_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, failures_)
 #undef TESVINE_FAKE_EVENT
 
   // The page's side.
@@ -566,15 +602,53 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
     ComPtr<ICoreWebView2> self(this);
     closes_.raise(self.Get(), static_cast<IUnknown*>(nullptr));
   }
+  void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind) override {
+    ComPtr<FakeCoreWebView> self(this);  // a handler may close the web view meanwhile
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+      hung_ = false;
+      waiting_.clear();
+    }
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+      // The new renderer is on its way to the error page as the failure is reported.
+      runtime_.post([self] {
+        if (self->closed_) return;
+        self->source_ = kErrorPage;
+        self->loading_.raise(static_cast<ICoreWebView2*>(self.Get()),
+                             static_cast<ICoreWebView2ContentLoadingEventArgs*>(nullptr));
+        self->completed_.raise(static_cast<ICoreWebView2*>(self.Get()),
+                               static_cast<ICoreWebView2NavigationCompletedEventArgs*>(nullptr));
+      });
+    }
+    auto args = make<FakeProcessFailedArgs>(kind);
+    failures_.raise(static_cast<ICoreWebView2*>(this),
+                    static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
+  }
+  void hang() override {
+    hung_ = true;
+  }
+  void recover() override {
+    hung_ = false;
+    for (auto& kept : waiting_) runtime_.post([kept] { kept->Invoke(S_OK, L"0"); });
+    waiting_.clear();
+  }
   std::string source() const override {
     return source_;
   }
   std::size_t handlerCount() const override {
     return resources_.size() + messages_.size() + frames_.size() + starting_.size() +
-           loading_.size() + completed_.size() + newWindows_.size() + closes_.size();
+           loading_.size() + completed_.size() + newWindows_.size() + closes_.size() +
+           failures_.size();
   }
 
  private:
+  // What a closed web view answers: HRESULT_FROM_WIN32(ERROR_INVALID_STATE).
+  static constexpr HRESULT kClosed = static_cast<HRESULT>(0x8007139FL);
+  static constexpr const char* kErrorPage = "about:blank#error-page";
+  bool closed_ = false;
+  bool hung_ = false;
+  std::vector<ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> waiting_;
+  Subscribers<ICoreWebView2ProcessFailedEventHandler> failures_;
   FakeRuntime& runtime_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<FakeSettings> settings_;

@@ -42,6 +42,9 @@ struct CreationPlan {
   // Runs after the controller was asked for, before its completion (to destroy the host
   // window, say).
   std::function<void(HWND container)> whileControllerPending;
+  // A Navigate of the binding loads its document (started, committed, finished, from the
+  // message queue) as a runtime does; otherwise only the page's own navigations load.
+  bool loadsOnNavigate = false;
 };
 
 // The answer the binding gave to one resource request.
@@ -57,9 +60,10 @@ struct ResourceExchange {
 struct Recording {
   // Every call of the binding, in order, as "Interface.method(arguments)".
   std::vector<std::string> calls;
-  std::vector<std::string> scripts;  // AddScriptToExecuteOnDocumentCreated, in order
-  std::vector<std::string> filters;  // AddWebResourceRequestedFilter URIs, in order
-  std::vector<std::string> navigations;
+  std::vector<std::string> scripts;      // AddScriptToExecuteOnDocumentCreated, in order
+  std::vector<std::string> filters;      // AddWebResourceRequestedFilter URIs, in order
+  std::vector<std::string> navigations;  // Navigate of a web view the runtime has not closed
+  int reloads = 0;
   std::vector<std::string> evaluated;
   std::optional<std::wstring> userDataFolder;
   std::wstring browserArguments;
@@ -100,6 +104,8 @@ class FakeRuntime final : public WebView2Runtime {
 
   // The web view made last; null before any.
   FakeWebView* webview() const;
+  // Told of each document a Navigate of the binding loaded (plan().loadsOnNavigate).
+  std::function<void(const std::string& url)> onLoaded;
 
   // Used by the fake objects.
   void deliver(const StepPlan& step, std::function<void()> completion);
@@ -139,6 +145,14 @@ class FakeWebView {
   virtual bool requestNewWindow(const std::string& url, bool* gaveWindow) = 0;
   // window.close() in the page.
   virtual void closeByPage() = 0;
+  // The runtime reports a failed process of `kind`, and does what it does after: the
+  // browser process's end closes the web view first; the top document's renderer's end
+  // commits the runtime's error page after.
+  virtual void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind) = 0;
+  // The page's script runs no more (scripts the binding runs meanwhile answer once it
+  // recovers), and runs again.
+  virtual void hang() = 0;
+  virtual void recover() = 0;
   virtual std::string source() const = 0;
   virtual std::size_t handlerCount() const = 0;  // event handlers still registered
 };

@@ -55,8 +55,8 @@ class PlatformOnFakeRuntime : public headless::HeadlessPlatform {
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!host) return Error{"the test could not make a host window"};
     hosts_.push_back(host);
-    auto made =
-        WebView2WebView::create({eventLoop(), contexts_, {}}, host, description, std::move(events));
+    auto made = WebView2WebView::create({eventLoop(), contexts_, {}, {}, {}}, host, description,
+                                        std::move(events));
     if (!made) return Error{made.error()};
     return std::unique_ptr<NativeWebView>(std::move(*made));
   }
