@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/gtk/web_process_memory.h"
 #include "platform/gtk/web_process_sandbox.h"
 
 namespace tesvine::platform::gtk {
@@ -16,8 +17,7 @@ GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& 
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return GObjectRef<WebKitWebContext>::adopt(
-      webkit_web_context_new_with_website_data_manager(manager.get()));
+  return makeLimitedWebContext(manager.get());
 }
 
 }  // namespace
@@ -27,8 +27,9 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
     const std::vector<std::string>& schemes) {
   Entry* entry = nullptr;
   if (incognito) {
-    ephemeral_.push_back(
-        {GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral()), {}});
+    auto manager =
+        GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+    ephemeral_.push_back({makeLimitedWebContext(manager.get()), {}});
     entry = &ephemeral_.back();
     containWebProcesses(entry->context.get());
   } else {
@@ -36,8 +37,7 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
     auto found = profiles_.find(key);
     if (found == profiles_.end()) {
       // Without a folder the engine keeps its data in its own default place.
-      auto context = profile ? makePersistentContext(*profile)
-                             : GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+      auto context = profile ? makePersistentContext(*profile) : makeLimitedWebContext(nullptr);
       containWebProcesses(context.get());
       found = profiles_.emplace(key, Entry{std::move(context), {}}).first;
       if (automation_ && automationContext_ == nullptr && found->second.context) {

@@ -20,7 +20,8 @@ namespace tesvine::platform::gtk {
 // One web context per profile folder, shared by the web views that use the folder.
 // Scheme handlers belong to a context in WebKit, so requests are routed back to the web
 // view that made them. Every context made here runs its web processes in the engine's
-// sandbox where the machine can (web_process_sandbox.h). Main thread only.
+// sandbox where the machine can (web_process_sandbox.h), and ends one that takes far more
+// memory than a page needs (web_process_memory.h). Main thread only.
 class WebContextStore {
  public:
   using SchemeHandler = std::function<void(WebKitURISchemeRequest*)>;
