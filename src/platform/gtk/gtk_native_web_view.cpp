@@ -153,6 +153,7 @@ void GtkNativeWebView::forgetView() {
   if (!view_) return;
   dropGuard_.reset();
   zoomLock_.reset();
+  crashMessage_.reset();
   contexts_.unroute(view_);
   viewSignals_.disconnect();
   // Closed, not only dropped: a socket still handing on calls holds itself until it is done.
@@ -299,9 +300,10 @@ void GtkNativeWebView::onWebProcessTerminated(WebKitWebView*,
 // shows nothing and nothing of the page answers.
 void GtkNativeWebView::processEnded(WebKitWebProcessTerminationReason reason) {
   if (!view_) return;
-  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
-                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "was ended by the shell"
-                                                                       : "crashed";
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "went over its memory limit"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "was ended by the shell"
+                                                                     : "crashed";
   if (events_.documentLost) loop_.guard(events_.documentLost);
   // Their far ends went with the process.
   for (const auto& socket : callSockets_) socket->close();
@@ -313,11 +315,31 @@ void GtkNativeWebView::processEnded(WebKitWebProcessTerminationReason reason) {
                  "again until the user asks\n",
                  why, CrashRecovery::kMostEndings,
                  static_cast<long long>(CrashRecovery::kSpan.count()));
+    showCrashMessage();
     return;
   }
   std::fprintf(stderr, "the page's web process %s; loading the page again\n", why);
   // The start scripts are in the view's content manager, so they run in the new document too.
   webkit_web_view_load_uri(view_, recovery_.pageToLoad().c_str());
+}
+
+void GtkNativeWebView::showCrashMessage() {
+  if (!crashMessage_) {
+    CrashMessage::Actions actions;
+    actions.reload = [this] {
+      if (view_) webkit_web_view_load_uri(view_, recovery_.pageToLoad().c_str());
+    };
+    // As a close request would end the window, but with no page left to ask. The window's
+    // end may drop this web view, and the bar with it, so it comes after the bar's signal.
+    actions.close = [this] {
+      GtkWidget* top = view_ ? gtk_widget_get_toplevel(GTK_WIDGET(view_)) : nullptr;
+      if (!top || !gtk_widget_is_toplevel(top)) return;
+      auto window = GObjectRef<GtkWidget>::retain(top);
+      (void)loop_.post([window] { gtk_widget_destroy(window.get()); });
+    };
+    crashMessage_ = std::make_unique<CrashMessage>(std::move(actions));
+  }
+  crashMessage_->showOver(GTK_WIDGET(view_));
 }
 
 void GtkNativeWebView::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/calls_in_flight.h"
+#include "platform/gtk/crash_message.h"
 #include "platform/gtk/crash_recovery.h"
 #include "platform/gtk/direct_call_socket.h"
 #include "platform/gtk/file_drop_guard.h"
@@ -47,6 +48,7 @@ class GtkNativeWebView final : public NativeWebView {
   void forgetView();
   void reportCommitted(WebKitWebView* view);
   void processEnded(WebKitWebProcessTerminationReason reason);
+  void showCrashMessage();
   void takeCallWithReply(const char* chars, std::size_t length,
                          std::optional<std::vector<std::uint8_t>> body, MessageReplier replier);
   void openCallSocket(WebKitUserMessage* request);
@@ -88,6 +90,7 @@ class GtkNativeWebView final : public NativeWebView {
   CallsInFlight callsInFlight_{16384, std::size_t{256} << 20};
   // What to load when the web process ends, and whether to.
   CrashRecovery recovery_;
+  std::unique_ptr<CrashMessage> crashMessage_;  // made when first shown
   // The script context of the last message with a reply. The engine hands every message in
   // the same shared context; holding it keeps its wrapper alive from one message to the next
   // instead of making and dropping one per message.
