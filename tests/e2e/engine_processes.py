@@ -8,6 +8,7 @@ BUBBLEWRAP = "/usr/bin/bwrap"
 BUS_PROXY = "/usr/bin/xdg-dbus-proxy"
 # What /proc/<pid>/stat names the engine's web process (its name cut to 15 characters).
 WEB_PROCESS = "WebKitWebProces"
+NETWORK_PROCESS = "WebKitNetworkPr"
 
 
 def sandbox_unavailable():
@@ -43,10 +44,17 @@ def processes():
 
 def web_processes(shell_pid):
     """The shell's web processes: pid -> names of the processes between the shell and it."""
-    table = {pid: (name, parent) for pid, (name, _, parent, _) in processes().items()}
+    return descendants_named(shell_pid, WEB_PROCESS)
+
+
+def descendants_named(shell_pid, wanted):
+    """The shell's descendants whose /proc name is wanted: pid -> names of the processes
+    between the shell and each."""
+    listed = processes()
+    table = {pid: (name, parent) for pid, (name, _, parent, _) in listed.items()}
     found = {}
     for pid, (name, parent) in table.items():
-        if name != WEB_PROCESS:
+        if name != wanted or listed[pid][1] == "Z":  # a killed one not yet reaped is gone
             continue
         between = []
         while parent in table and parent != shell_pid:

@@ -62,6 +62,19 @@ TEST_F(MenuCalls, APickedItemSendsItsIdentifierOnItsChannel) {
   EXPECT_EQ(scriptsMentioning("runCallback(77, { message: \"a\", index: 0 })"), 1);
 }
 
+// The bar stays in the window, as it does across a navigation; its channels were the dead
+// document's, and the next document gets nothing of them.
+TEST_F(MenuCalls, AnItemPickedAfterItsDocumentsProcessEndedReachesNoPage) {
+  nlohmann::json item = make("MenuItem", {{"id", "a"}, {"text", "A"}});
+  nlohmann::json bar = make("Menu", {{"items", {nlohmann::json{item[0], "MenuItem"}}}});
+  EXPECT_EQ(ok("set_as_window_menu", {{"rid", bar[0]}}), nullptr);
+  ASSERT_NE(this->bar(), nullptr);
+  const std::uint64_t key = this->bar()->items.at(0).key;
+  app.platform.loseDocument("main");
+  this->bar()->events.activated(key, false);
+  EXPECT_EQ(scriptsMentioning("runCallback(77"), 0);
+}
+
 TEST_F(MenuCalls, IdentifiersCountFromAThousandAndItemsKeepTheirOrder) {
   nlohmann::json menu = make(
       "Menu",
