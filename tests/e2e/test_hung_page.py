@@ -2,15 +2,63 @@
 the desktop's "not responding" question, whose Wait keeps the window and whose Close ends it.
 A page that holds the veto and keeps running is not asked about."""
 
+import ctypes
+import ctypes.util
 import time
 import unittest
 
+import engine_processes
 import harness
 
 QUESTION = "Tesvine is not responding"
 # The engine reports a web process that leaves input unanswered after about 3 s; far more is
 # allowed here, for a loaded machine.
 DIALOG_BOUND = 30.0
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_window_manager_to_close(display_name, window):
+    """What the close button does: _NET_CLOSE_WINDOW to the window manager, which sends the
+    window WM_DELETE_WINDOW. Unlike Alt+F4, nothing reaches the window as input."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_Event)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise AssertionError(f"cannot open display {display_name}")
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.send_event = 1
+        event.client.window = window
+        event.client.message_type = x.XInternAtom(connection, b"_NET_CLOSE_WINDOW", 0)
+        event.client.format = 32
+        event.client.data[0] = 0  # time: now
+        event.client.data[1] = 2  # source: a pager or task list, as the user's own action
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        x.XSendEvent(connection, x.XDefaultRootWindow(connection), 0, substructure,
+                     ctypes.byref(event))
+        x.XFlush(connection)
+    finally:
+        x.XCloseDisplay(connection)
 
 
 class HungPageTest(harness.ShellTestCase):
@@ -20,7 +68,7 @@ class HungPageTest(harness.ShellTestCase):
         self.server.wait_report(f"{page}:ready")
         return shell, shell.wait_window(self.display)
 
-    def request_close(self, window):
+    def request_close_with_keyboard(self, window):
         self.display.xdotool("windowactivate", "--sync", window)
         self.display.xdotool("key", "--clearmodifiers", "alt+F4")
 
@@ -43,8 +91,17 @@ class HungPageTest(harness.ShellTestCase):
 
     def test_a_hung_page_holding_the_veto_can_be_waited_for_and_then_closed(self):
         shell, window = self.open("loop")
+        # The engine must see the hang through its sandbox too, where the machine has one.
+        web = engine_processes.web_processes(shell.process.pid)
+        self.assertTrue(web, "the shell has no web process")
+        sandboxed = all("bwrap" in between for between in web.values())
+        if not engine_processes.sandbox_unavailable():
+            self.assertTrue(sandboxed, web)
+        print(f"\nthe looping page's web process is {'' if sandboxed else 'not '}sandboxed",
+              flush=True)
 
-        self.request_close(window)
+        # As the close button asks: the page gets no input that would have the engine check it.
+        ask_window_manager_to_close(self.display.name, window)
         dialog = self.wait_dialog(shell, "the question after the first close request")
         self.assertIn(window, self.display.windows_of(shell.process.pid))
         transient = self.display.property(dialog, "WM_TRANSIENT_FOR")
@@ -56,7 +113,7 @@ class HungPageTest(harness.ShellTestCase):
         self.assertIsNone(shell.process.poll())
         self.assertIn(window, self.display.windows_of(shell.process.pid))
 
-        self.request_close(window)
+        self.request_close_with_keyboard(window)
         dialog = self.wait_dialog(shell, "the question after the second close request")
         self.answer(dialog, "alt+c")
         self.assertEqual(shell.wait_exit(), 0)
@@ -65,11 +122,13 @@ class HungPageTest(harness.ShellTestCase):
 
     def test_a_running_page_holding_the_veto_is_not_asked_about(self):
         shell, window = self.open("held")
-        self.request_close(window)
+        ask_window_manager_to_close(self.display.name, window)
         self.assertEqual(self.server.wait_report("held:close-requested"), "ran")
         # Past the engine's own check of about 3 s after the close request.
         time.sleep(8)
         self.assertEqual(self.dialogs(shell), [])
+        # What had the engine check the page never reached it as an event.
+        self.assertEqual(self.server.reports("held:wheel"), [])
         self.assertIsNone(shell.process.poll())
         self.assertIn(window, self.display.windows_of(shell.process.pid))
 
