@@ -16,9 +16,10 @@ namespace tesvine::platform::gtk {
 // event it would act on is never run. The engine's own report decides what "hung" is:
 // WebKitWebView's is-web-process-responsive.
 //
-// The window's page is found as its child (gtk_bin_get_child), or inside the box the menu
-// bar puts between them, at each close request. No link from the web view is needed, and a
-// view destroyed or replaced since the last request is never asked about.
+// The window's page is found at each close request as its child (gtk_bin_get_child), or
+// inside whatever containers stand between them (the menu bar's box, the overlay of a
+// message over the page). No link from the web view is needed, and a view destroyed or
+// replaced since the last request is never asked about.
 //
 // Main thread only.
 class HungPageWatch {
