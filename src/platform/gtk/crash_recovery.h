@@ -5,17 +5,18 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <string>
+
+#include "platform/crash_loop_guard.h"
 
 namespace tesvine::platform::gtk {
 
 class CrashRecovery {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = CrashLoopGuard::Clock;
   // The process ending for the kMostEndings-th time within kSpan stops the reloading.
-  static constexpr std::size_t kMostEndings = 3;
-  static constexpr std::chrono::seconds kSpan{60};
+  static constexpr std::size_t kMostEndings = CrashLoopGuard::kMostFailures;
+  static constexpr std::chrono::seconds kSpan = CrashLoopGuard::kSpan;
 
   // `startUrl` is brought back when the process ends before any document was committed.
   explicit CrashRecovery(std::string startUrl = {});
@@ -29,11 +30,11 @@ class CrashRecovery {
   // The process ended at `now`. True to load the page again; false once it has ended
   // kMostEndings times within kSpan. A reload the user asks for keeps the count, so a page
   // that ends again within the span asks the user again at once.
-  bool endedAt(Clock::time_point now);
+  bool endedAt(Clock::time_point now) { return guard_.failed(now); }
 
  private:
   std::string page_;
-  std::deque<Clock::time_point> endings_;  // within the last kSpan, oldest first
+  CrashLoopGuard guard_;
 };
 
 }  // namespace tesvine::platform::gtk

@@ -449,8 +449,8 @@ TEST_F(ProcessFailure, TheThirdFailureWithinAMinuteAsksTheUserAndCloseEndsTheRun
   }
 }
 
-TEST_F(ProcessFailure, ReloadInTheMessageBringsThePageBackAndStartsTheCountAgain) {
-  dialogs_->answers = {answering(PageFailureAnswer::Reload)};
+TEST_F(ProcessFailure, ReloadInTheMessageBringsThePageBackAndAFailureSoonAfterAsksAgain) {
+  dialogs_->answers = {answering(PageFailureAnswer::Reload), answering(PageFailureAnswer::Close)};
   EXPECT_EQ(run([&] {
               for (std::size_t failure = 1; failure <= 3; ++failure) {
                 fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
@@ -461,10 +461,11 @@ TEST_F(ProcessFailure, ReloadInTheMessageBringsThePageBackAndStartsTheCountAgain
                 }));
               }
               ASSERT_EQ(dialogs_->asked.size(), 1u);
-              // Counted from the reload on: the next failure is brought back unasked.
+              // The user's reload keeps the count: failing again within the minute asks at
+              // once, and nothing is made again unasked.
               fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-              ASSERT_TRUE(pumpUntil([&] { return recording().navigations.size() == 5; }));
-              EXPECT_EQ(dialogs_->asked.size(), 1u);
+              ASSERT_TRUE(pumpUntil([&] { return dialogs_->asked.size() == 2u; }));
+              EXPECT_EQ(recording().controllersCreated, 4);
             }),
             0);
 }

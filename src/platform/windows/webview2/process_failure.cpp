@@ -209,7 +209,6 @@ void WebView2WebView::askStopped(bool renew) {
       if (IsWindow(owner)) DestroyWindow(owner);
       return;
     case PageFailureAnswer::Reload:
-      crashes_.reset();
       bringBack(renew);
       return;
     case PageFailureAnswer::Wait:

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/crash_loop_guard.h"
 #include "platform/event_loop.h"
 #include "platform/native_web_view.h"
-#include "platform/windows/crash_loop_guard.h"
 #include "platform/windows/page_failure_dialog.h"
 #include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/sdk.h"
