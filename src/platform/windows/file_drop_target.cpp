@@ -1,6 +1,9 @@
 #include "platform/windows/file_drop_target.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
+
+#include <algorithm>
 
 #include "platform/windows/wide_text.h"
 
@@ -100,6 +103,8 @@ HRESULT STDMETHODCALLTYPE FileDropTarget::Drop(IDataObject* data, DWORD, POINTL 
 
 namespace {
 
+constexpr UINT_PTR kFollowSubclassId = 0xD50F;
+
 BOOL CALLBACK collectChild(HWND child, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
   return TRUE;
@@ -108,20 +113,62 @@ BOOL CALLBACK collectChild(HWND child, LPARAM list) {
 }  // namespace
 
 FileDrops::FileDrops(HWND window, FileDropTarget::Reporter report)
-    : target_(new FileDropTarget(window, std::move(report))) {
+    : window_(window), target_(new FileDropTarget(window, std::move(report))) {
+  cover(window);
+  following_ = SetWindowSubclass(window, &FileDrops::windowProcedure, kFollowSubclassId,
+                                 reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+}
+
+FileDrops::~FileDrops() {
+  if (following_ && IsWindow(window_)) {
+    RemoveWindowSubclass(window_, &FileDrops::windowProcedure, kFollowSubclassId);
+  }
+  for (HWND each : registered_) {
+    if (IsWindow(each)) RevokeDragDrop(each);
+  }
+  target_->Release();
+}
+
+void FileDrops::cover(HWND window) {
   std::vector<HWND> windows{window};
+  // Every descendant: a child's own children notify only that child of their creation.
   EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&windows));
   for (HWND each : windows) {
+    if (std::find(registered_.begin(), registered_.end(), each) != registered_.end()) continue;
+    // OLE registers no target on another process's window; its drags come up to ours.
+    DWORD process = 0;
+    GetWindowThreadProcessId(each, &process);
+    if (process != GetCurrentProcessId()) continue;
     RevokeDragDrop(each);
     if (RegisterDragDrop(each, target_) == S_OK) registered_.push_back(each);
   }
 }
 
-FileDrops::~FileDrops() {
-  for (HWND each : registered_) {
-    if (IsWindow(each)) RevokeDragDrop(each);
+void FileDrops::uncover(HWND window) {
+  std::vector<HWND> windows{window};
+  EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&windows));
+  for (HWND each : windows) {
+    auto found = std::find(registered_.begin(), registered_.end(), each);
+    if (found == registered_.end()) continue;
+    // Before the handle is free to name another window.
+    RevokeDragDrop(each);
+    registered_.erase(found);
   }
-  target_->Release();
+}
+
+LRESULT CALLBACK FileDrops::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<FileDrops*>(data);
+  if (message == WM_PARENTNOTIFY) {
+    const auto child = reinterpret_cast<HWND>(lParam);
+    // The whole tree again: windows made inside a child since are announced to that child.
+    if (LOWORD(wParam) == WM_CREATE && child) self->cover(window);
+    if (LOWORD(wParam) == WM_DESTROY && child) self->uncover(child);
+  } else if (message == WM_NCDESTROY) {
+    self->following_ = false;
+    RemoveWindowSubclass(window, &FileDrops::windowProcedure, kFollowSubclassId);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace tesvine::platform::windows

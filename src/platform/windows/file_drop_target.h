@@ -48,8 +48,15 @@ class FileDropTarget final : public IDropTarget {
   bool carriesFiles_ = false;
 };
 
-// The file drop target installed on a window and every child window it has now (the web
-// engine's own targets are replaced); revoked again when this goes.
+// The file drop target installed on a window and on every window inside it, those it has now
+// and those made later (the web engine makes its input windows when it likes, each with a
+// target of its own, which is replaced); revoked again when this goes.
+//
+// A new child is caught by the WM_PARENTNOTIFY its creation sends to the window it is made in.
+// OLE gives a drag to the first registered target found from the window under the cursor up
+// through its parents, so the window itself holds the target too: a child window of another
+// process (whose targets this process cannot register) that has none of its own hands the
+// drag on to it.
 class FileDrops {
  public:
   FileDrops(HWND window, FileDropTarget::Reporter report);
@@ -60,8 +67,16 @@ class FileDrops {
   FileDropTarget* target() const { return target_; }
 
  private:
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR data);
+  // Registers on `window` and the windows inside it that do not have this target yet.
+  void cover(HWND window);
+  void uncover(HWND window);
+
+  HWND window_;
   FileDropTarget* target_;
   std::vector<HWND> registered_;
+  bool following_ = false;
 };
 
 }  // namespace tesvine::platform::windows

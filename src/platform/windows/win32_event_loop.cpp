@@ -59,12 +59,15 @@ LRESULT CALLBACK Win32EventLoop::targetProcedure(HWND window, UINT message, WPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool Win32EventLoop::offerToAccelerators(MSG& message) {
+  if (!acceleratorHook_) return false;
+  bool consumed = false;
+  guard([&] { consumed = acceleratorHook_(message); });
+  return consumed;
+}
+
 void Win32EventLoop::dispatch(MSG& message) {
-  if (acceleratorHook_) {
-    bool consumed = false;
-    guard([&] { consumed = acceleratorHook_(message); });
-    if (consumed) return;
-  }
+  if (offerToAccelerators(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

@@ -37,6 +37,10 @@ class Win32EventLoop final : public EventLoop {
   void exit(int code) override;
 
   void setAcceleratorHook(MessageHook hook) { acceleratorHook_ = std::move(hook); }
+  // Offers a key message to the accelerator hook as the loop offers its own messages (a web
+  // engine whose input windows take the keys past this loop hands them here); true when a
+  // shortcut consumed it.
+  bool offerToAccelerators(MSG& message);
 
   // Runs a handler called from the window system. An exception must not unwind through a
   // window procedure: it is kept, the loop ends, and run() rethrows it.

@@ -418,8 +418,138 @@ class FakeFrame final : public Com<Stub_ICoreWebView2Frame2> {
     record("Frame.remove_WebMessageReceived");
     return messages.remove(token);
   }
+  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
+                                          EventRegistrationToken* token) override {
+    record("Frame.add_Destroyed");
+    return destroyed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override {
+    record("Frame.remove_Destroyed");
+    return destroyed.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* gone) override {
+    if (!gone) return E_POINTER;
+    *gone = gone_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  // The frame's document went: the runtime tells who listens, once.
+  void destroy() {
+    if (gone_) return;
+    gone_ = true;
+    ComPtr<FakeFrame> self(this);
+    destroyed.raise(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr));
+  }
+  std::size_t handlerCount() const { return messages.size() + destroyed.size(); }
   Subscribers<ICoreWebView2FrameWebMessageReceivedEventHandler> messages;
+  Subscribers<ICoreWebView2FrameDestroyedEventHandler> destroyed;
+
+ private:
+  bool gone_ = false;
 };
+
+class FakeKeyArgs final : public Com<Stub_ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  FakeKeyArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key, INT keyData)
+      : Com({&IID_ICoreWebView2AcceleratorKeyPressedEventArgs}),
+        kind_(kind),
+        key_(key),
+        keyData_(keyData) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    if (!kind) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    if (!key) return E_POINTER;
+    *key = key_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* keyData) override {
+    if (!keyData) return E_POINTER;
+    *keyData = keyData_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    if (!handled) return E_POINTER;
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    record("KeyArgs.put_Handled(" + flag(handled) + ")");
+    handled_ = handled;
+    return S_OK;
+  }
+  BOOL handled_ = FALSE;
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  UINT key_;
+  INT keyData_;
+};
+
+// A drop target such as the runtime's input windows register: what it is given, the page
+// would get.
+class PageDropTarget final : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropTarget)) {
+      *object = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return reached(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    return reached(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return reached(effect);
+  }
+
+ private:
+  HRESULT reached(DWORD* effect) {
+    if (current) ++current->pageDrags;
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  std::atomic<ULONG> references_{1};
+};
+
+constexpr wchar_t kInputWindowClass[] = L"Tesvine fake WebView2 input";
+
+// The runtime's input window registers its own drop target as it is made.
+LRESULT CALLBACK inputWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    auto* target = new PageDropTarget();
+    (void)RegisterDragDrop(window, target);
+    target->Release();  // OLE holds it while it is registered
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const wchar_t* inputWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = inputWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kInputWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  return registered ? kInputWindowClass : nullptr;
+}
 
 class FakeFrameCreatedArgs final : public Com<Stub_ICoreWebView2FrameCreatedEventArgs> {
  public:
@@ -448,10 +578,26 @@ bool Recording::called(const std::string& call) const {
 
 namespace {
 
-class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebView {
+std::vector<const IID*> webViewInterfaces(bool withSourceKinds) {
+  std::vector<const IID*> iids{&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
+                               &IID_ICoreWebView2_4};
+  if (!withSourceKinds) return iids;
+  for (const IID* later :
+       {&IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
+        &IID_ICoreWebView2_9, &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+        &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+        &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+        &IID_ICoreWebView2_21, &IID_ICoreWebView2_22}) {
+    iids.push_back(later);
+  }
+  return iids;
+}
+
+class FakeCoreWebView final : public Com<Stub_ICoreWebView2_22>, public FakeWebView {
  public:
-  FakeCoreWebView(FakeRuntime& runtime, ComPtr<ICoreWebView2Environment> environment)
-      : Com({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
+  FakeCoreWebView(FakeRuntime& runtime, ComPtr<ICoreWebView2Environment> environment, HWND parent)
+      : Com(webViewInterfaces(runtime.plan().offersRequestSourceKinds)),
+        parent_(parent),
         runtime_(runtime),
         environment_(std::move(environment)),
         settings_(make<FakeSettings>()) {
@@ -527,6 +673,16 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
     filters_.push_back(uri ? uri : L"");
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    record("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds(" + narrow(uri) + ", " +
+           std::to_string(static_cast<int>(context)) + ", " +
+           std::to_string(static_cast<unsigned>(kinds)) + ")");
+    runtime_.recording().filters.push_back(narrow(uri));
+    filters_.push_back(uri ? uri : L"");
+    return S_OK;
+  }
 
 #define TESVINE_FAKE_EVENT(Name, Handler, list)                                                    \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
@@ -573,6 +729,7 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   }
   void postMessageFromFrame(const std::string& text, const std::string& source) override {
     auto frame = make<FakeFrame>();
+    frameList_.push_back(frame);
     auto created = make<FakeFrameCreatedArgs>(frame);
     ComPtr<ICoreWebView2> self(this);
     frames_.raise(self.Get(), static_cast<ICoreWebView2FrameCreatedEventArgs*>(created.Get()));
@@ -635,16 +792,47 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   std::string source() const override {
     return source_;
   }
+  void destroyFrames() override {
+    auto frames = frameList_;  // a handler may announce another frame meanwhile
+    for (auto& frame : frames) frame->destroy();
+  }
+  std::size_t frameHandlerCount() const override {
+    std::size_t count = 0;
+    for (const auto& frame : frameList_) count += frame->handlerCount();
+    return count;
+  }
+  bool pressKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) override {
+    // The key's data as the keyboard gives it: its scan code, one press.
+    const INT keyData = 1 | static_cast<INT>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
+    auto args = make<FakeKeyArgs>(kind, key, keyData);
+    keys_.raise(static_cast<ICoreWebView2Controller*>(nullptr),
+                static_cast<ICoreWebView2AcceleratorKeyPressedEventArgs*>(args.Get()));
+    return args->handled_ != FALSE;
+  }
+  HWND makeInputWindow() override {
+    const wchar_t* windowClass = inputWindowClass();
+    if (!windowClass || !IsWindow(parent_)) return nullptr;
+    RECT area{};
+    GetClientRect(parent_, &area);
+    return CreateWindowExW(0, windowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, area.right,
+                           area.bottom, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  Subscribers<ICoreWebView2AcceleratorKeyPressedEventHandler>& keys() {
+    return keys_;
+  }
   std::size_t handlerCount() const override {
     return resources_.size() + messages_.size() + frames_.size() + starting_.size() +
            loading_.size() + completed_.size() + newWindows_.size() + closes_.size() +
-           failures_.size();
+           failures_.size() + keys_.size();
   }
 
  private:
   // What a closed web view answers: HRESULT_FROM_WIN32(ERROR_INVALID_STATE).
   static constexpr HRESULT kClosed = static_cast<HRESULT>(0x8007139FL);
   static constexpr const char* kErrorPage = "about:blank#error-page";
+  HWND parent_;
+  std::vector<ComPtr<FakeFrame>> frameList_;
+  Subscribers<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
   bool closed_ = false;
   bool hung_ = false;
   std::vector<ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> waiting_;
@@ -664,16 +852,17 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_4>, public FakeWebVi
   Subscribers<ICoreWebView2WindowCloseRequestedEventHandler> closes_;
 };
 
-class FakeController final : public Com<Stub_ICoreWebView2Controller2> {
+class FakeController final : public Com<Stub_ICoreWebView2Controller4> {
  public:
   FakeController(FakeRuntime& runtime, ComPtr<FakeCoreWebView> webview)
-      : Com({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
+      : Com({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+             &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4}),
         runtime_(runtime),
         webview_(std::move(webview)) {}
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
     if (!webview) return E_POINTER;
     if (!webview_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    *webview = static_cast<ICoreWebView2*>(static_cast<Stub_ICoreWebView2_4*>(webview_.Get()));
+    *webview = static_cast<ICoreWebView2*>(static_cast<Stub_ICoreWebView2_22*>(webview_.Get()));
     (*webview)->AddRef();
     return S_OK;
   }
@@ -693,6 +882,21 @@ class FakeController final : public Com<Stub_ICoreWebView2Controller2> {
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     record("Controller.NotifyParentWindowPositionChanged");
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    record("Controller.put_AllowExternalDrop(" + flag(allow) + ")");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    record("Controller.add_AcceleratorKeyPressed");
+    if (!webview_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return webview_->keys().add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    record("Controller.remove_AcceleratorKeyPressed");
+    return webview_ ? webview_->keys().remove(token) : S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
     record("Controller.Close");
@@ -728,7 +932,8 @@ class FakeEnvironment final : public Com<Stub_ICoreWebView2Environment> {
     ComPtr<FakeController> controller;
     if (!step.nullObject && SUCCEEDED(step.result)) {
       controller = make<FakeController>(
-          runtime_, make<FakeCoreWebView>(runtime_, ComPtr<ICoreWebView2Environment>(this)));
+          runtime_,
+          make<FakeCoreWebView>(runtime_, ComPtr<ICoreWebView2Environment>(this), parent));
     }
     runtime_.deliver(step,
                      [kept, step, controller] { kept->Invoke(step.result, controller.Get()); });

@@ -45,6 +45,9 @@ struct CreationPlan {
   // A Navigate of the binding loads its document (started, committed, finished, from the
   // message queue) as a runtime does; otherwise only the page's own navigations load.
   bool loadsOnNavigate = false;
+  // The web views answer for ICoreWebView2_22 (filters that name their request sources), as
+  // current runtimes do; otherwise, as an older runtime, only for those up to the fourth.
+  bool offersRequestSourceKinds = true;
 };
 
 // The answer the binding gave to one resource request.
@@ -72,6 +75,8 @@ struct Recording {
   int environmentsCreated = 0;
   int controllersCreated = 0;
   int controllersClosed = 0;
+  // Drags that reached a drop target of the runtime's input windows: the page's.
+  int pageDrags = 0;
 
   bool called(const std::string& call) const;
 };
@@ -153,6 +158,16 @@ class FakeWebView {
   // recovers), and runs again.
   virtual void hang() = 0;
   virtual void recover() = 0;
+  // Every child frame announced so far goes (its document ended).
+  virtual void destroyFrames() = 0;
+  // Handlers still registered on the frames announced so far, gone or not.
+  virtual std::size_t frameHandlerCount() const = 0;
+  // A key the page's input window got, offered to the host as a possible shortcut. Returns
+  // whether the host marked it handled (the page then never sees it).
+  virtual bool pressKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) = 0;
+  // The runtime makes one more input window in the web view's window, registering a drop
+  // target of its own on it (one that takes what is dropped to the page).
+  virtual HWND makeInputWindow() = 0;
   virtual std::string source() const = 0;
   virtual std::size_t handlerCount() const = 0;  // event handlers still registered
 };

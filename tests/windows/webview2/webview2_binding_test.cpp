@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ class PlatformOnFakeRuntime : public headless::HeadlessPlatform {
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!host) return Error{"the test could not make a host window"};
     hosts_.push_back(host);
-    auto made = WebView2WebView::create({eventLoop(), contexts_, {}, {}, {}}, host, description,
+    auto made = WebView2WebView::create({eventLoop(), contexts_, {}, {}, {}, {}}, host, description,
                                         std::move(events));
     if (!made) return Error{made.error()};
     return std::unique_ptr<NativeWebView>(std::move(*made));
@@ -436,6 +437,104 @@ TEST_F(Binding, APageThatClosesItselfTakesItsWebViewAndHandlersAlong) {
   EXPECT_EQ(webview.handlerCount(), 0u);
   EXPECT_TRUE(runtime.recording().called("WebView.remove_WebResourceRequested"));
   EXPECT_TRUE(runtime.recording().called("WebView.remove_WebMessageReceived"));
+}
+
+TEST_F(Binding, SchemeFiltersCoverWorkersWhereTheRuntimeCanSaySo) {
+  struct Case {
+    const char* name;
+    bool offered;
+    std::vector<std::string> filters;
+  };
+  // Documents, shared workers and service workers (1 | 2 | 4), every resource context (0).
+  const std::vector<Case> cases{
+      {"a runtime with source kinds",
+       true,
+       {"WebView.AddWebResourceRequestedFilterWithRequestSourceKinds(http://tesvine.localhost/*, "
+        "0, 7)",
+        "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds(http://ipc.localhost/*, 0, "
+        "7)"}},
+      {"an older runtime",
+       false,
+       {"WebView.AddWebResourceRequestedFilter(http://tesvine.localhost/*, 0)",
+        "WebView.AddWebResourceRequestedFilter(http://ipc.localhost/*, 0)"}},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime.recording().calls.clear();
+    runtime.plan().offersRequestSourceKinds = c.offered;
+    WindowSettings settings = mainWindow();
+    settings.label = "w" + std::to_string(made++);
+    ASSERT_TRUE(window::createWindowWithWebView(*core, settings));
+    runtime.drain();
+    EXPECT_EQ(callsStartingWith(runtime.recording(), "WebView.AddWebResourceRequestedFilter"),
+              c.filters);
+    // Either way the host's schemes are the host's to answer.
+    auto exchange = page().request("GET", "http://tesvine.localhost/index.html",
+                                   {{"Origin", kAppOrigin}}, std::nullopt);
+    runtime.drain();
+    ASSERT_TRUE(exchange);
+    EXPECT_TRUE(exchange->completed);
+  }
+}
+
+TEST_F(Binding, AGoneFramesSubscriptionsAreRemoved) {
+  ASSERT_TRUE(createMain());
+  page().postMessageFromFrame(fallback("plugin:app|version"), "https://app.tesvine.com/a.html");
+  page().postMessageFromFrame(fallback("plugin:app|version"), "https://app.tesvine.com/b.html");
+  // Each frame: its messages and its end.
+  EXPECT_EQ(page().frameHandlerCount(), 4u);
+  page().destroyFrames();
+  runtime.drain();
+  EXPECT_EQ(page().frameHandlerCount(), 0u);
+  // A frame that comes later is heard as before.
+  runtime.recording().evaluated.clear();
+  page().postMessageFromFrame(fallback("plugin:app|version"), "https://app.tesvine.com/c.html");
+  EXPECT_EQ(callbacks(11).size(), 1u);
+  EXPECT_EQ(page().frameHandlerCount(), 2u);
+}
+
+struct PendingResizeCase {
+  const char* name;
+  std::function<void(HWND window)> change;
+};
+
+TEST_F(Binding, TheWebViewFillsAWindowChangedWhileItsControllerIsMade) {
+  const std::vector<PendingResizeCase> cases{
+      {"resized",
+       [](HWND window) {
+         SetWindowPos(window, nullptr, 0, 0, 1044, 762, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"maximised", [](HWND window) { ShowWindow(window, SW_MAXIMIZE); }},
+  };
+  int made = 0;
+  for (const PendingResizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND window = nullptr;
+    RECT before{};
+    runtime.plan().whileControllerPending = [&](HWND container) {
+      window = GetParent(container);
+      GetClientRect(window, &before);
+      c.change(window);
+    };
+    WindowSettings settings = mainWindow();
+    settings.label = "w" + std::to_string(made++);
+    ASSERT_TRUE(window::createWindowWithWebView(*core, settings));
+    runtime.drain();
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_NE(client.right, before.right);  // the change is one the web view must follow
+    auto webview = core->webviews().lock()->at(settings.label).webview;
+    EXPECT_EQ(webview->position(), (PhysicalPosition{0, 0}));
+    EXPECT_EQ(webview->size(), (PhysicalSize{static_cast<std::uint32_t>(client.right),
+                                             static_cast<std::uint32_t>(client.bottom)}));
+    // The controller was given the size the window has now.
+    const auto bounds = callsStartingWith(runtime.recording(), "Controller.put_Bounds");
+    ASSERT_FALSE(bounds.empty());
+    EXPECT_EQ(bounds.back(), "Controller.put_Bounds(" + std::to_string(client.right) + "x" +
+                                 std::to_string(client.bottom) + ")");
+  }
 }
 
 TEST_F(Binding, TwoWebViewsOfOneProfileShareOneEnvironment) {

@@ -76,4 +76,12 @@ using WindowCloseRequested =
     Handler<ICoreWebView2WindowCloseRequestedEventHandler,
             &IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 
+using AcceleratorKeyPressed =
+    Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
+            &IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+            ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using FrameDestroyed =
+    Handler<ICoreWebView2FrameDestroyedEventHandler, &IID_ICoreWebView2FrameDestroyedEventHandler,
+            ICoreWebView2Frame*, IUnknown*>;
+
 }  // namespace tesvine::platform::windows::webview2

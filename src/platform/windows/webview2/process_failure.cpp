@@ -93,8 +93,7 @@ void WebView2WebView::navigateBack() {
 }
 
 void WebView2WebView::dropController() {
-  for (auto& subscription : subscriptions_) subscription.remove();
-  subscriptions_.clear();
+  removeSubscriptions();
   webview_.Reset();
   if (controller_) {
     (void)controller_->Close();

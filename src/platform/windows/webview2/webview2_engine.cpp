@@ -46,9 +46,12 @@ class WebView2Engine final : public WebViewEngine {
                                                        const WebViewDescription& description,
                                                        WebViewEvents events) override {
     auto drag = events.drag;
-    WebViewHost host{loop, contexts_,
+    WebViewHost host{loop,
+                     contexts_,
                      [&loop](const std::function<void()>& handler) { loop.guard(handler); },
-                     dialogs_, toUtf16(window.applicationName())};
+                     dialogs_,
+                     toUtf16(window.applicationName()),
+                     [&loop](MSG& message) { return loop.offerToAccelerators(message); }};
     if (host.productName.empty()) host.productName = toUtf16(window.title());
     auto made =
         WebView2WebView::create(std::move(host), window.handle(), description, std::move(events));

@@ -142,7 +142,8 @@ WebView2WebView::WebView2WebView(WebViewHost host, const WebViewDescription& des
       visible_(description.visible),
       schemes_(description.customSchemes),
       protocol_(description.useHttpsScheme ? "https" : "http"),
-      maxIncomingBytes_(description.maxIncomingBytes) {
+      maxIncomingBytes_(description.maxIncomingBytes),
+      hostTakesDrops_(description.dragDropEnabled) {
   if (!host_.dialogs) host_.dialogs = makeTaskDialogs();
 }
 
@@ -165,13 +166,15 @@ Result<std::unique_ptr<WebView2WebView>> WebView2WebView::create(
 
   if (Status made = web->makeContainer(parent, description.visible); !made)
     return Error{made.error()};
+  // Before any wait: the window may be resized or maximised while the controller and the
+  // scripts are on their way, and the container must follow it from the start.
+  web->followParent(parent);
   if (Status made = web->makeController(); !made) return Error{made.error()};
   web->applySettings(description.settings);
   if (Status added = web->addStartScripts(description.startScripts); !added) {
     return Error{added.error()};
   }
   if (Status installed = web->installHandlers(); !installed) return Error{installed.error()};
-  web->followParent(parent);
 
   const HRESULT navigated = web->webview_->Navigate(toUtf16(description.url).c_str());
   if (FAILED(navigated)) return Error{creationError(navigated)};
@@ -187,8 +190,7 @@ WebView2WebView::~WebView2WebView() {
 }
 
 void WebView2WebView::close() {
-  for (auto& subscription : subscriptions_) subscription.remove();
-  subscriptions_.clear();
+  removeSubscriptions();
   if (parent_) {
     RemoveWindowSubclass(parent_, &WebView2WebView::parentProcedure, kParentSubclassId);
     parent_ = nullptr;
@@ -260,6 +262,8 @@ Status WebView2WebView::makeController() {
   controller_ = std::move(outcome->controller);
   const HRESULT got = controller_->get_CoreWebView2(&webview_);
   if (FAILED(got) || !webview_) return Error{creationError(FAILED(got) ? got : E_POINTER)};
+  // The controller takes the container's size as it is now, whatever happened meanwhile.
+  fillParent();
   fitToContainer();
   return okStatus();
 }
@@ -288,6 +292,14 @@ void WebView2WebView::applySettings(const WebViewSettings& wanted) {
   }
   if (auto s9 = query<ICoreWebView2Settings9>(settings.Get(), IID_ICoreWebView2Settings9)) {
     (void)s9->put_IsNonClientRegionSupportEnabled(TRUE);
+  }
+  if (hostTakesDrops_) {
+    // The runtime would otherwise open a dropped file as the app's page, or hand it to the
+    // page; the host's drop target takes it instead.
+    if (auto c4 =
+            query<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4)) {
+      (void)c4->put_AllowExternalDrop(FALSE);
+    }
   }
   if (wanted.backgroundColor) {
     if (auto c2 =
@@ -339,10 +351,20 @@ Status WebView2WebView::installHandlers() {
   };
   EventRegistrationToken token{};
 
+  // The old filter covers the requests of documents only: a shared or service worker's call
+  // would go past the host, to the network. A filter names the sources it covers since the
+  // runtime's 22nd interface.
+  const auto view22 = query<ICoreWebView2_22>(view, IID_ICoreWebView2_22);
+  const auto sources = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT |
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER |
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
   for (const std::string& scheme : schemes_) {
     const std::wstring filter = toUtf16(protocol_ + "://" + scheme + ".localhost/*");
-    const HRESULT added =
-        view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    const HRESULT added = view22
+                              ? view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                                    filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, sources)
+                              : view->AddWebResourceRequestedFilter(
+                                    filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(added)) return Error{creationError(added)};
   }
   auto requested = ResourceRequested::make(
@@ -444,6 +466,22 @@ Status WebView2WebView::installHandlers() {
       !s)
     return s;
 
+  // With the page focused, keys go to the runtime's input windows, past the host's loop; the
+  // runtime offers the ones that may be shortcuts here first.
+  auto keys = AcceleratorKeyPressed::make(
+      [this](ICoreWebView2Controller*,
+             ICoreWebView2AcceleratorKeyPressedEventArgs* args) -> HRESULT {
+        onAcceleratorKey(args);
+        return S_OK;
+      });
+  ICoreWebView2Controller* controller = controller_.Get();
+  const HRESULT keysAdded = controller->add_AcceleratorKeyPressed(keys.Get(), &token);
+  if (Status s =
+          subscribe(keysAdded,
+                    [controller, token] { (void)controller->remove_AcceleratorKeyPressed(token); });
+      !s)
+    return s;
+
   auto closeRequested = WindowCloseRequested::make([this](ICoreWebView2*, IUnknown*) -> HRESULT {
     onClosedByPage();
     return S_OK;
@@ -515,9 +553,38 @@ void WebView2WebView::onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args) {
         return S_OK;
       });
   EventRegistrationToken token{};
-  if (SUCCEEDED(frame2->add_WebMessageReceived(message.Get(), &token))) {
-    subscriptions_.push_back({[frame2, token] { (void)frame2->remove_WebMessageReceived(token); }});
+  if (FAILED(frame2->add_WebMessageReceived(message.Get(), &token))) return;
+  const std::uint64_t id = ++lastFrame_;
+  std::vector<Subscription>& held = frameSubscriptions_[id];
+  held.push_back({[frame2, token] { (void)frame2->remove_WebMessageReceived(token); }});
+  // A page that makes and drops frames all day must not grow the host's lists with them.
+  auto destroyed = FrameDestroyed::make([this, id](ICoreWebView2Frame*, IUnknown*) -> HRESULT {
+    forgetFrame(id);
+    return S_OK;
+  });
+  EventRegistrationToken destroyedToken{};
+  if (SUCCEEDED(frame2->add_Destroyed(destroyed.Get(), &destroyedToken))) {
+    held.push_back({[frame2, destroyedToken] { (void)frame2->remove_Destroyed(destroyedToken); }});
   }
+}
+
+void WebView2WebView::forgetFrame(std::uint64_t id) {
+  auto found = frameSubscriptions_.find(id);
+  if (found == frameSubscriptions_.end()) return;
+  std::vector<Subscription> gone = std::move(found->second);
+  frameSubscriptions_.erase(found);
+  for (Subscription& subscription : gone) subscription.remove();
+}
+
+void WebView2WebView::removeSubscriptions() {
+  std::map<std::uint64_t, std::vector<Subscription>> frames;
+  frames.swap(frameSubscriptions_);
+  for (auto& [id, held] : frames) {
+    for (Subscription& subscription : held) subscription.remove();
+  }
+  std::vector<Subscription> all;
+  all.swap(subscriptions_);
+  for (Subscription& subscription : all) subscription.remove();
 }
 
 void WebView2WebView::onNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -537,6 +604,35 @@ void WebView2WebView::onClosedByPage() {
   std::function<void()> closed = events_.closedByPage;
   close();
   if (closed) run(closed);
+}
+
+void WebView2WebView::onAcceleratorKey(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  if (!host_.accelerators || !container_) return;
+  COREWEBVIEW2_KEY_EVENT_KIND kind{};
+  UINT key = 0;
+  INT keyData = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+      FAILED(args->get_KeyEventLParam(&keyData))) {
+    return;
+  }
+  UINT message = 0;
+  if (kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) {
+    message = WM_KEYDOWN;
+  } else if (kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+    message = WM_SYSKEYDOWN;
+  } else {
+    return;  // shortcuts act on the key going down
+  }
+  // The message the key would have been had the host's loop got it: addressed inside the
+  // window, so that the menus find the bar of the window it belongs to.
+  MSG keyMessage{};
+  keyMessage.hwnd = container_;
+  keyMessage.message = message;
+  keyMessage.wParam = key;
+  keyMessage.lParam = static_cast<LPARAM>(keyData);
+  keyMessage.time = static_cast<DWORD>(GetMessageTime());
+  // A key no shortcut took stays the page's and the browser's (copy, find, reload...).
+  if (host_.accelerators(keyMessage)) (void)args->put_Handled(TRUE);
 }
 
 void WebView2WebView::evaluate(const std::string& script, const std::string& documentUrl) {
@@ -570,6 +666,14 @@ PhysicalSize WebView2WebView::size() const {
           static_cast<std::uint32_t>(std::max<LONG>(area.bottom - area.top, 0))};
 }
 
+void WebView2WebView::fillParent() {
+  HWND parent = container_ ? GetParent(container_) : nullptr;
+  if (!parent) return;
+  RECT area{};
+  GetClientRect(parent, &area);
+  MoveWindow(container_, 0, 0, area.right - area.left, area.bottom - area.top, TRUE);
+}
+
 void WebView2WebView::fitToContainer() {
   if (!controller_ || !container_) return;
   RECT area{};
@@ -589,11 +693,7 @@ LRESULT CALLBACK WebView2WebView::parentProcedure(HWND window, UINT message, WPA
   auto* self = reinterpret_cast<WebView2WebView*>(data);
   switch (message) {
     case WM_SIZE:
-      if (self->container_) {
-        RECT area{};
-        GetClientRect(window, &area);
-        MoveWindow(self->container_, 0, 0, area.right - area.left, area.bottom - area.top, TRUE);
-      }
+      self->fillParent();
       break;
     case WM_MOVE:
     case WM_MOVING:

@@ -2,7 +2,9 @@
 // The seam's web view on WebView2: a container child window of the host window holding a
 // controller, with the host's settings, start scripts, custom-scheme filters and handlers.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ struct WebViewHost {
   // dialogs give the application.
   std::shared_ptr<PageFailureDialogs> dialogs;
   std::wstring productName;
+  // Offered the key-downs the page's input windows take, as the message loop offers its own
+  // messages to the menus' shortcuts; true when a shortcut took the key. Null: none.
+  std::function<bool(MSG&)> accelerators;
 };
 
 class WebView2WebView final : public NativeWebView {
@@ -67,8 +72,11 @@ class WebView2WebView final : public NativeWebView {
   // `topDocument`: from the web view's own handler, not a frame's.
   void onMessage(ICoreWebView2WebMessageReceivedEventArgs* args, bool topDocument);
   void onFrameCreated(ICoreWebView2FrameCreatedEventArgs* args);
+  void forgetFrame(std::uint64_t id);
+  void removeSubscriptions();
   void onNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
   void onClosedByPage();
+  void onAcceleratorKey(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   void onProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
   void onUnresponsive();
   void onResponsive();
@@ -84,6 +92,8 @@ class WebView2WebView final : public NativeWebView {
   void navigateBack();
   void later(std::function<void()> task);
   void run(const std::function<void()>& handler);
+  // The container over the parent's whole client area; the controller over the container's.
+  void fillParent();
   void fitToContainer();
   void close();
 
@@ -104,6 +114,7 @@ class WebView2WebView final : public NativeWebView {
   std::vector<std::string> schemes_;
   std::string protocol_;
   std::size_t maxIncomingBytes_ = 0;
+  bool hostTakesDrops_ = true;  // dropped files are the host's, never the page's
   bool holdsContext_ = false;
 
   HWND parent_ = nullptr;
@@ -128,6 +139,9 @@ class WebView2WebView final : public NativeWebView {
     std::function<void()> remove;
   };
   std::vector<Subscription> subscriptions_;
+  // A child frame's, by the frame, until the runtime says the frame is gone.
+  std::map<std::uint64_t, std::vector<Subscription>> frameSubscriptions_;
+  std::uint64_t lastFrame_ = 0;
 };
 
 }  // namespace tesvine::platform::windows::webview2
