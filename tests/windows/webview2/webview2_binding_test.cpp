@@ -496,27 +496,45 @@ TEST_F(Binding, AGoneFramesSubscriptionsAreRemoved) {
 
 struct PendingResizeCase {
   const char* name;
+  bool whileScriptsAdded;  // otherwise while the controller is made
   std::function<void(HWND window)> change;
 };
 
-TEST_F(Binding, TheWebViewFillsAWindowChangedWhileItsControllerIsMade) {
+TEST_F(Binding, TheWebViewFillsAWindowChangedWhileItIsMade) {
+  const auto resize = [](HWND window) {
+    SetWindowPos(window, nullptr, 0, 0, 1044, 762, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
   const std::vector<PendingResizeCase> cases{
-      {"resized",
-       [](HWND window) {
-         SetWindowPos(window, nullptr, 0, 0, 1044, 762, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-       }},
-      {"maximised", [](HWND window) { ShowWindow(window, SW_MAXIMIZE); }},
+      {"resized while the controller is made", false, resize},
+      {"maximised while the controller is made", false,
+       [](HWND window) { ShowWindow(window, SW_MAXIMIZE); }},
+      {"resized while a start script is added", true, resize},
   };
   int made = 0;
   for (const PendingResizeCase& c : cases) {
     SCOPED_TRACE(c.name);
+    runtime.plan() = {};
     HWND window = nullptr;
     RECT before{};
-    runtime.plan().whileControllerPending = [&](HWND container) {
-      window = GetParent(container);
+    bool changed = false;
+    auto changeOnce = [&] {
+      if (changed || !window) return;
+      changed = true;
       GetClientRect(window, &before);
       c.change(window);
     };
+    runtime.plan().whileControllerPending = [&](HWND container) {
+      window = GetParent(container);
+      if (!c.whileScriptsAdded) changeOnce();
+    };
+    if (c.whileScriptsAdded) {
+      // Each script's completion waits in the runtime until the window has changed.
+      runtime.plan().scripts.delivery = Delivery::Held;
+      runtime.plan().onHeld = [&] {
+        changeOnce();
+        runtime.post([&] { runtime.releaseHeld(); });
+      };
+    }
     WindowSettings settings = mainWindow();
     settings.label = "w" + std::to_string(made++);
     ASSERT_TRUE(window::createWindowWithWebView(*core, settings));
