@@ -8,6 +8,7 @@
 
 !macro ReportMissingRuntime LOADER
   StrCpy $R1 ""
+  StrCpy $R2 0
   System::Call '${LOADER}::GetAvailableCoreWebView2BrowserVersionString(p 0, *p .R2) i .R0 ?u'
   ${If} $R2 != 0
     System::Call '*$R2(&w260 .R1)'
@@ -17,7 +18,9 @@
   ${AndIf} $R1 != ""
     DetailPrint "WebView2 runtime $R1 found"
   ${Else}
-    DetailPrint "No WebView2 runtime found"
+    ; $R0 is the loader's HRESULT, or "error" when the loader itself could not be called.
+    IntFmt $R3 "0x%08X" $R0
+    DetailPrint "No WebView2 runtime found (the loader answered $R3)"
     MessageBox MB_OK|MB_ICONINFORMATION "$(^Name) needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nGet the Evergreen Runtime from ${RUNTIME_DOWNLOAD_URL} and install it before you start $(^Name)." /SD IDOK
   ${EndIf}
 !macroend

@@ -4,8 +4,8 @@
 - run silently, it puts the program and the loader into the user's programs folder, a
   Start-menu shortcut to the program and the uninstall entry into the user's registry;
 - the program started from the shortcut's target shows the missing-runtime dialog (Wine
-  has no WebView2 runtime) and, while it runs, the installer and the uninstaller refuse;
-  dismissed, it ends with 101;
+  has no WebView2 runtime) and, while it runs, the installer and the uninstaller refuse (the
+  installer run with its pages says so before any page); dismissed, it ends with 101;
 - the silent uninstaller removes the program, the shortcut and the entry, and keeps the
   user's profile folder.
 
@@ -16,6 +16,7 @@ Prints the installer's size and the installed size.
 
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -30,6 +31,8 @@ UNINSTALL_KEY = rf"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{APP
 INSTALLED = {"tesvine.exe", "WebView2Loader.dll", "uninstall.exe"}
 # What makensis leaves when the script quits from its start-up check.
 REFUSED = 2
+# The installer's window on each page, and its message boxes.
+SETUP = f"{PRODUCT} Setup"
 EXPECTED_ERROR = ("Failed to setup app: runtime error: Could not find the webview runtime, "
                   "make sure it is installed")
 
@@ -103,13 +106,22 @@ def shortcut_target(path):
     return data[start:data.index(b"\0", start)].decode("mbcs" if os.name == "nt" else "latin-1")
 
 
-def show_dialog_and_dismiss(process, env):
-    def dialog():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Error$"],
-                               env=env, capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
+def visible_window(env, title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            f"^{re.escape(title)}$"],
+                           env=env, capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
 
-    return harness.wait_until(dialog, timeout=120, what="the missing-runtime dialog")
+
+def wait_for_window(env, title, what):
+    return harness.wait_until(lambda: visible_window(env, title), timeout=120, what=what)
+
+
+def press_return(env, window):
+    """Return to a window of the installer: its default button."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, check=False,
+                   capture_output=True)
+    subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
 
 
 def dismiss(process, window, env):
@@ -128,7 +140,15 @@ def dismiss(process, window, env):
 
 def main():
     wine_run, build, prefix_folder = sys.argv[1:4]
-    build = pathlib.Path(build)
+    prefix = Prefix(wine_run, prefix_folder)
+    try:
+        return check_installer(prefix, pathlib.Path(build))
+    finally:
+        # Whatever a failed check left running in the test's own prefix.
+        subprocess.run(["wineserver", "-k"], env=prefix.env, check=False)
+
+
+def check_installer(prefix, build):
     if not os.environ.get("DISPLAY"):
         print("needs a display with a window manager (tests/e2e/run_on_display.py)",
               file=sys.stderr)
@@ -137,7 +157,6 @@ def main():
     assert len(installers) == 1, f"installers in {build}: {installers} (tools/package-windows)"
     installer = installers[0]
     version = installer.name[len("tesvine_"):-len("_x64-setup.exe")]
-    prefix = Prefix(wine_run, prefix_folder)
     failures = []
 
     def check(condition, what):
@@ -185,9 +204,14 @@ def main():
     before = (folder / "tesvine.exe").stat().st_mtime_ns
     process = prefix.start(prefix.unix_path(target or program))
     try:
-        window = show_dialog_and_dismiss(process, prefix.env)
+        window = wait_for_window(prefix.env, "Error", "the missing-runtime dialog")
         check(process.poll() is None, "the program ended before its dialog was dismissed")
         check(prefix.run(installer, "/S") == REFUSED, "the installer did not refuse")
+        # With its pages, it says why before any page.
+        setup = prefix.start(installer)
+        press_return(prefix.env, wait_for_window(prefix.env, SETUP, "the refusal's message"))
+        setup.communicate(timeout=60)
+        check(setup.returncode == REFUSED, f"the refusing installer ended with {setup.returncode}")
         check(prefix.run(folder / "uninstall.exe", "/S", f"_?={prefix.windows_path(folder)}")
               == REFUSED, "the uninstaller did not refuse")
         check({p.name for p in folder.iterdir()} == INSTALLED
