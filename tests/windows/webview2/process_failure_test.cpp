@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_on_fake_runtime.h"
 #include "context/page_contract.h"
 #include "fake_runtime.h"
 #include "host/app_core.h"
@@ -73,13 +74,8 @@ std::vector<PageFailure> failuresOf(const ScriptedDialogs& dialogs) {
   return failures;
 }
 
-class ProcessFailure : public ::testing::Test {
+class ProcessFailure : public AppOnFakeRuntime {
  protected:
-  ~ProcessFailure() override {
-    core_.reset();
-    platform_.reset();
-  }
-
   // Runs the application to its end; `scenario` runs once the main web view's first document
   // is in. A window left afterwards is destroyed, which ends the run as the last window's
   // end does. Answers the exit code.
@@ -102,61 +98,9 @@ class ProcessFailure : public ::testing::Test {
     return runApplication(*platform_, std::move(options));
   }
 
-  Win32EventLoop& loop() { return platform_->eventLoop(); }
-  FakeWebView& page() { return *runtime_->webview(); }
-  fake::Recording& recording() { return runtime_->recording(); }
-
   Win32NativeWindow& nativeWindow() {
     auto registry = core_->windows().lock();
     return dynamic_cast<Win32NativeWindow&>(*registry->at("main").window);
-  }
-
-  // Lets the loop run until `done` holds. The bound only turns a lost answer into a failure
-  // instead of a hang.
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 1500 && !done(); ++round) {
-      loop().pumpPending();
-      if (done()) break;
-      MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    return done();
-  }
-  // Runs what is queued now (and what that queues) without waiting for anything.
-  void settle() {
-    for (int round = 0; round < 20; ++round) loop().pumpPending();
-  }
-
-  std::string origin() {
-    const std::string url = page().source();
-    return url.substr(0, url.find('/', url.find("//") + 2));
-  }
-
-  // A call of the page over the call endpoint, answered through the loop.
-  json call(const std::string& command, const json& body) {
-    std::string encoded;
-    for (char c : command) {
-      if (c == ':') {
-        encoded += "%3A";
-      } else if (c == '|') {
-        encoded += "%7C";
-      } else {
-        encoded += c;
-      }
-    }
-    auto exchange = page().request("POST", "http://ipc.localhost/" + encoded,
-                                   {{"Content-Type", "application/json"},
-                                    {std::string(contract::kInvokeKeyHeader), core_->invokeKey()},
-                                    {"Origin", origin()},
-                                    {std::string(contract::kCallbackHeader), "1"},
-                                    {std::string(contract::kErrorHeader), "2"}},
-                                   body.dump());
-    if (!exchange || !pumpUntil([&] { return exchange->completed; })) {
-      ADD_FAILURE() << command << " was never answered";
-      return nullptr;
-    }
-    EXPECT_NE(exchange->headers.find("Tesvine-Response: ok"), std::string::npos)
-        << command << ": " << exchange->body;
-    return json::parse(exchange->body, nullptr, false);
   }
 
   // The page holds the window: a close-requested listener, the app's "unsaved work" veto.
@@ -180,11 +124,6 @@ class ProcessFailure : public ::testing::Test {
   static constexpr int kNotEnded = 77;
 
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
-  std::unique_ptr<Win32Platform> platform_;
-  FakeRuntime* runtime_ = nullptr;
-  std::shared_ptr<AppCore> core_;
-  HWND window_ = nullptr;
-  bool started_ = false;
 };
 
 TEST_F(ProcessFailure, ARenderProcessExitLoadsTheCommittedPageAgainWithoutTheLostListeners) {

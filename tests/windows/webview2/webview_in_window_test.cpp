@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app_on_fake_runtime.h"
 #include "commands/event/builtin_events.h"
 #include "context/page_contract.h"
 #include "fake_runtime.h"
@@ -31,13 +32,8 @@ using fake::FakeRuntime;
 using fake::FakeWebView;
 using nlohmann::json;
 
-class WebViewInWindow : public ::testing::Test {
+class WebViewInWindow : public AppOnFakeRuntime {
  protected:
-  ~WebViewInWindow() override {
-    core_.reset();
-    platform_.reset();
-  }
-
   // Runs the application to its end; `scenario` runs once the main web view's first document
   // is in, and the window is destroyed after it. Answers the exit code.
   int run(const std::function<void()>& scenario) {
@@ -60,55 +56,6 @@ class WebViewInWindow : public ::testing::Test {
     return runApplication(*platform_, std::move(options));
   }
 
-  Win32EventLoop& loop() { return platform_->eventLoop(); }
-  FakeWebView& page() { return *runtime_->webview(); }
-  fake::Recording& recording() { return runtime_->recording(); }
-
-  // The bound only turns a lost answer into a failure instead of a hang.
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 1500 && !done(); ++round) {
-      loop().pumpPending();
-      if (done()) break;
-      MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    return done();
-  }
-  void settle() {
-    for (int round = 0; round < 20; ++round) loop().pumpPending();
-  }
-
-  std::string origin() {
-    const std::string url = page().source();
-    return url.substr(0, url.find('/', url.find("//") + 2));
-  }
-
-  json call(const std::string& command, const json& body) {
-    std::string encoded;
-    for (char c : command) {
-      if (c == ':') {
-        encoded += "%3A";
-      } else if (c == '|') {
-        encoded += "%7C";
-      } else {
-        encoded += c;
-      }
-    }
-    auto exchange = page().request("POST", "http://ipc.localhost/" + encoded,
-                                   {{"Content-Type", "application/json"},
-                                    {std::string(contract::kInvokeKeyHeader), core_->invokeKey()},
-                                    {"Origin", origin()},
-                                    {std::string(contract::kCallbackHeader), "1"},
-                                    {std::string(contract::kErrorHeader), "2"}},
-                                   body.dump());
-    if (!exchange || !pumpUntil([&] { return exchange->completed; })) {
-      ADD_FAILURE() << command << " was never answered";
-      return nullptr;
-    }
-    EXPECT_NE(exchange->headers.find("Tesvine-Response: ok"), std::string::npos)
-        << command << ": " << exchange->body;
-    return json::parse(exchange->body, nullptr, false);
-  }
-
   std::size_t scriptsMentioning(const std::string& text) {
     std::size_t count = 0;
     for (const auto& script : recording().evaluated) {
@@ -116,12 +63,6 @@ class WebViewInWindow : public ::testing::Test {
     }
     return count;
   }
-
-  std::unique_ptr<Win32Platform> platform_;
-  FakeRuntime* runtime_ = nullptr;
-  std::shared_ptr<AppCore> core_;
-  HWND window_ = nullptr;
-  bool started_ = false;
 };
 
 // The modifier keys as the keyboard holds them while a key goes down; released at the end.
