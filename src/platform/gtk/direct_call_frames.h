@@ -41,8 +41,6 @@ class FrameReader {
   // The next whole frame, if one has arrived.
   std::optional<Frame> next();
   bool broken() const { return broken_; }
-  // Bytes fed and not handed out yet.
-  std::size_t held() const { return buffer_.size() - consumed_; }
 
  private:
   std::size_t maxFrameBytes_;

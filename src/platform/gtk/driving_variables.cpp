@@ -1,9 +1,8 @@
 #include "platform/gtk/driving_variables.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 namespace tesvine::platform::gtk {
 namespace {
@@ -22,22 +21,14 @@ constexpr std::array<std::string_view, 5> kNames = {
 
 }  // namespace
 
-bool isDrivingVariable(std::string_view name) {
-  for (std::string_view listed : kNames) {
-    if (name == listed) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> removeDrivingVariables() {
-  // Collected first: unsetenv rearranges the table being walked.
   std::vector<std::string> found;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::string_view name = text.substr(0, text.find('='));
-    if (isDrivingVariable(name)) found.emplace_back(name);
+  for (std::string_view listed : kNames) {
+    const std::string name(listed);
+    if (std::getenv(name.c_str()) == nullptr) continue;
+    unsetenv(name.c_str());
+    found.push_back(name);
   }
-  for (const std::string& name : found) unsetenv(name.c_str());
   return found;
 }
 

@@ -6,13 +6,9 @@
 // they open nothing to another process, and some are what a user's machine needs.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tesvine::platform::gtk {
-
-// Whether `name` is one of them.
-bool isDrivingVariable(std::string_view name);
 
 // Removes every one of them from the process's environment, so neither the engine in this
 // process nor the helper processes it starts (which inherit the environment) read them.

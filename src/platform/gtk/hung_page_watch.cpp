@@ -71,7 +71,7 @@ void HungPageWatch::closeHeld() {
     ask();
     return;
   }
-  startEngineCheck(view);
+  sendStillScroll(view);
 }
 
 void HungPageWatch::watch(WebKitWebView* view) {
@@ -81,10 +81,6 @@ void HungPageWatch::watch(WebKitWebView* view) {
   viewSignals_.connect<signal::Notify>(G_OBJECT(view), "is-web-process-responsive",
                                        &HungPageWatch::onResponsiveChanged, this);
   viewSignals_.connect<signal::Destroy>(GTK_WIDGET(view), &HungPageWatch::onViewDestroyed, this);
-}
-
-void HungPageWatch::startEngineCheck(WebKitWebView* view) {
-  sendStillScroll(view);
 }
 
 bool HungPageWatch::closeWaiting() const {

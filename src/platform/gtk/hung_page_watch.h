@@ -37,7 +37,6 @@ class HungPageWatch {
 
  private:
   void watch(WebKitWebView* view);
-  void startEngineCheck(WebKitWebView* view);
   void ask();
   void answered(UnresponsiveDialog::Answer answer);
   bool closeWaiting() const;

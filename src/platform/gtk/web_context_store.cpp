@@ -8,6 +8,15 @@
 namespace tesvine::platform::gtk {
 namespace {
 
+// Every context's web processes get the memory limit and, where the machine can, the sandbox;
+// both only as the context is made, before its first web process. `manager` null: the
+// engine's default data manager.
+GObjectRef<WebKitWebContext> makeWebContext(WebKitWebsiteDataManager* manager) {
+  GObjectRef<WebKitWebContext> context = makeLimitedWebContext(manager);
+  containWebProcesses(context.get());
+  return context;
+}
+
 GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& profile) {
   const std::string data = profile.string();
   const std::string cache = (profile / "cache").string();
@@ -17,7 +26,7 @@ GObjectRef<WebKitWebContext> makePersistentContext(const std::filesystem::path& 
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return makeLimitedWebContext(manager.get());
+  return makeWebContext(manager.get());
 }
 
 }  // namespace
@@ -29,16 +38,14 @@ Result<GObjectRef<WebKitWebContext>> WebContextStore::contextFor(
   if (incognito) {
     auto manager =
         GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
-    ephemeral_.push_back({makeLimitedWebContext(manager.get()), {}});
+    ephemeral_.push_back({makeWebContext(manager.get()), {}});
     entry = &ephemeral_.back();
-    containWebProcesses(entry->context.get());
   } else {
     const std::string key = profile ? profile->string() : std::string();
     auto found = profiles_.find(key);
     if (found == profiles_.end()) {
       // Without a folder the engine keeps its data in its own default place.
-      auto context = profile ? makePersistentContext(*profile) : makeLimitedWebContext(nullptr);
-      containWebProcesses(context.get());
+      auto context = profile ? makePersistentContext(*profile) : makeWebContext(nullptr);
       found = profiles_.emplace(key, Entry{std::move(context), {}}).first;
       if (automation_ && automationContext_ == nullptr && found->second.context) {
         automationContext_ = found->second.context.get();

@@ -16,14 +16,13 @@ Prints the installer's size and the installed size.
 
 import os
 import pathlib
-import re
 import shutil
 import struct
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from wine_dialogs import dismiss, wait_for_window  # noqa: E402
 
 PRODUCT = "Tesvine"
 APP_ID = "com.tesvine.app"
@@ -106,36 +105,11 @@ def shortcut_target(path):
     return data[start:data.index(b"\0", start)].decode("mbcs" if os.name == "nt" else "latin-1")
 
 
-def visible_window(env, title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                            f"^{re.escape(title)}$"],
-                           env=env, capture_output=True, text=True).stdout.split()
-    return found[0] if found else None
-
-
-def wait_for_window(env, title, what):
-    return harness.wait_until(lambda: visible_window(env, title), timeout=120, what=what)
-
-
 def press_return(env, window):
     """Return to a window of the installer: its default button."""
     subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, check=False,
                    capture_output=True)
     subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
-
-
-def dismiss(process, window, env):
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, check=False)
-    # Wine may answer the event sent to the dialog's own window with BadWindow although the
-    # key reaches the dialog; how the process ends tells.
-    subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, check=False,
-                   capture_output=True)
-    try:
-        _, stderr = process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
-        _, stderr = process.communicate(timeout=60)
-    return stderr.decode("utf-8", "replace")
 
 
 def main():

@@ -2,6 +2,7 @@
 // renderer or the browser process ending, or the renderer not answering.
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/windows/webview2/com_handler.h"
@@ -45,9 +46,7 @@ void WebView2WebView::onDocumentLost(bool renew) {
   unresponsive_ = false;
   probing_ = false;
   waitedOut_ = false;
-  if (asking_ && *asking_ != PageFailure::StoppedUnexpectedly && parent_) {
-    host_.dialogs->dismiss(parent_);
-  }
+  dismissNotResponding();
   if (events_.documentLost) run(events_.documentLost);
   const bool again = crashes_.failed(CrashLoopGuard::Clock::now());
   if (!again) {
@@ -151,9 +150,7 @@ void WebView2WebView::onUnresponsive() {
 void WebView2WebView::onResponsive() {
   unresponsive_ = false;
   waitedOut_ = false;
-  if (asking_ && *asking_ != PageFailure::StoppedUnexpectedly && parent_) {
-    host_.dialogs->dismiss(parent_);
-  }
+  dismissNotResponding();
 }
 
 void WebView2WebView::askNotResponding(PageFailure failure) {
@@ -161,14 +158,10 @@ void WebView2WebView::askNotResponding(PageFailure failure) {
     asking_.reset();
     return;
   }
-  // Held for the wait: the dialog runs the window's messages, which may end this object.
-  std::shared_ptr<PageFailureDialogs> dialogs = host_.dialogs;
-  const std::weak_ptr<char> alive = life_;
   HWND owner = parent_;
-  const PageFailureAnswer answer = dialogs->ask(owner, failure, host_.productName);
-  if (alive.expired()) return;
-  asking_.reset();
-  switch (answer) {
+  const std::optional<PageFailureAnswer> answer = askUser(failure);
+  if (!answer) return;
+  switch (*answer) {
     case PageFailureAnswer::Close:
       // As a close request the page allowed: the window goes, and the process with its last.
       if (IsWindow(owner)) DestroyWindow(owner);
@@ -194,14 +187,10 @@ void WebView2WebView::askStopped(bool renew) {
   // A browser process that ended left a closed controller: the window shows its background
   // behind the dialog, not the last frame of the page.
   if (renew && webview_) dropController();
-  std::shared_ptr<PageFailureDialogs> dialogs = host_.dialogs;
-  const std::weak_ptr<char> alive = life_;
   HWND owner = parent_;
-  const PageFailureAnswer answer =
-      dialogs->ask(owner, PageFailure::StoppedUnexpectedly, host_.productName);
-  if (alive.expired()) return;
-  asking_.reset();
-  switch (answer) {
+  const std::optional<PageFailureAnswer> answer = askUser(PageFailure::StoppedUnexpectedly);
+  if (!answer) return;
+  switch (*answer) {
     case PageFailureAnswer::Close:
       // What a close request does once no listener holds the window (the lost document's
       // are gone already).
@@ -213,6 +202,24 @@ void WebView2WebView::askStopped(bool renew) {
     case PageFailureAnswer::Wait:
     case PageFailureAnswer::Dismissed:
       return;
+  }
+}
+
+std::optional<PageFailureAnswer> WebView2WebView::askUser(PageFailure failure) {
+  // Held for the wait: the dialog runs the window's messages, which may end this object.
+  std::shared_ptr<PageFailureDialogs> dialogs = host_.dialogs;
+  const std::weak_ptr<char> alive = life_;
+  const PageFailureAnswer answer = dialogs->ask(parent_, failure, host_.productName);
+  if (alive.expired()) return std::nullopt;
+  asking_.reset();
+  return answer;
+}
+
+// A not-responding dialog on screen goes; the one about a page that stopped stays, since
+// only the user ends it.
+void WebView2WebView::dismissNotResponding() {
+  if (asking_ && *asking_ != PageFailure::StoppedUnexpectedly && parent_) {
+    host_.dialogs->dismiss(parent_);
   }
 }
 

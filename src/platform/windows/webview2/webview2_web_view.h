@@ -89,6 +89,9 @@ class WebView2WebView final : public NativeWebView {
   void dropController();
   void askNotResponding(PageFailure failure);
   void askStopped(bool renew);
+  // The user's answer; nothing when this web view went while the dialog was up.
+  std::optional<PageFailureAnswer> askUser(PageFailure failure);
+  void dismissNotResponding();
   void navigateBack();
   void later(std::function<void()> task);
   void run(const std::function<void()>& handler);
