@@ -3,15 +3,17 @@
 // the window's events and sets up menus. Opened in an ordinary browser it still works; each
 // card says that there is no host to ask.
 import {
+  BuiltInEvent,
   Channel,
+  Folder,
   TesvineError,
   app,
-  event,
+  appWindow,
+  events,
   inShell,
   menu,
   path,
-  webview,
-  window as hostWindow
+  webview
 } from './page-api/index.js'
 
 const element = (id) => document.getElementById(id)
@@ -78,37 +80,37 @@ async function showWindow() {
     element('window-' + field).textContent = text
   }
   const monitor = async () => {
-    const m = await hostWindow.currentMonitor()
+    const m = await appWindow.currentMonitor()
     show('monitor', m ? `${m.name || 'unnamed'}, ${size(m.size)} at ${point(m.position)}` : 'none')
   }
   const target = { target: { kind: 'Window', label: 'main' } }
   await Promise.all([
-    event.listen('tesvine://resize', (e) => show('size', size(e.payload)), target),
-    event.listen('tesvine://move', (e) => {
+    events.listen(BuiltInEvent.Resize, (e) => show('size', size(e.payload)), target),
+    events.listen(BuiltInEvent.Move, (e) => {
       show('position', point(e.payload))
       void monitor()
     }, target),
-    event.listen('tesvine://theme-changed', (e) => show('theme', e.payload), target),
-    event.listen('tesvine://scale-change', (e) => {
+    events.listen(BuiltInEvent.ThemeChanged, (e) => show('theme', e.payload), target),
+    events.listen(BuiltInEvent.ScaleChange, (e) => {
       show('scale', e.payload.scaleFactor)
       show('size', size(e.payload.size))
       void monitor()
     }, target)
   ])
-  show('size', size(await hostWindow.innerSize()))
-  show('position', point(await hostWindow.outerPosition()))
-  show('scale', await hostWindow.scaleFactor())
-  show('theme', await hostWindow.theme())
+  show('size', size(await appWindow.innerSize()))
+  show('position', point(await appWindow.outerPosition()))
+  show('scale', await appWindow.scaleFactor())
+  show('theme', await appWindow.theme())
   await monitor()
 }
 
 async function showFolders() {
   const list = element('folder-list')
-  for (let directory = 1; directory <= 23; directory++) {
+  for (const [name, directory] of Object.entries(Folder)) {
     const tr = document.createElement('tr')
     const number = document.createElement('td')
     const folder = document.createElement('td')
-    number.textContent = String(directory)
+    number.textContent = `${directory} ${name}`
     tr.append(number, folder)
     list.append(tr)
     try {
@@ -149,8 +151,8 @@ async function buildMenus() {
 }
 
 function followWindowEvents() {
-  for (const name of ['tesvine://drag-drop', 'tesvine://focus', 'tesvine://blur']) {
-    event.listen(name, (e) => logEvent(name + ' ' + JSON.stringify(e.payload))).catch(() => {})
+  for (const name of [BuiltInEvent.DragDrop, BuiltInEvent.Focus, BuiltInEvent.Blur]) {
+    events.listen(name, (e) => logEvent(name + ' ' + JSON.stringify(e.payload))).catch(() => {})
   }
 }
 
@@ -161,7 +163,7 @@ async function ask() {
   answer.textContent = 'Asking…'
   try {
     const [name, version, inner] =
-      await Promise.all([app.name(), app.version(), hostWindow.innerSize()])
+      await Promise.all([app.name(), app.version(), appWindow.innerSize()])
     answer.textContent = `${name} ${version}, window ${inner.width}×${inner.height}`
     answer.className = 'status ok'
   } catch (error) {
@@ -178,7 +180,7 @@ async function main() {
     call('app|name', () => app.name()),
     call('app|version', () => app.version()),
     call('app|identifier', () => app.identifier()),
-    call('path|resolve_directory', () => path.resolveDirectory({ directory: 15 }))
+    call('path|resolve_directory', () => path.resolveDirectory({ directory: Folder.AppLocalData }))
   ]
   if (inShell()) {
     started.push(showWindow().catch((error) => console.error(error)))

@@ -5,7 +5,8 @@
 // command groups: the argument a command reads first, and the shape of what it answers.
 //
 // Type expressions: boolean, number, string, null, unknown, a "text" literal, a named type
-// below, T[] for an array, [A, B] for a tuple, A | B for either.
+// or enumeration below, T[] for an array, [A, B] for a tuple, A | B for either, and
+// Channel<T> for a channel of the page that the host sends T on.
 
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct CommandSignature {
   std::string_view command;
   std::vector<ArgumentSignature> arguments;  // in the order the command reads them
   std::string_view result;
+  // For the page API's doc comments: what the answer is, and the failures particular to the
+  // command (empty when it has none beyond a refused call or a malformed argument).
+  std::string_view answers;
+  std::string_view fails;
 };
 
 struct FieldSignature {
@@ -38,13 +43,29 @@ struct NamedTypeSignature {
   std::string_view alias;
 };
 
+// A named set of numbers the page passes instead of bare ones (the folders of
+// resolve_directory); the page API declares one constant per member.
+struct EnumMemberSignature {
+  std::string_view name;
+  int value;
+  std::string_view doc;
+};
+
+struct EnumSignature {
+  std::string_view name;
+  std::string_view doc;
+  std::vector<EnumMemberSignature> members;
+};
+
 struct EventSignature {
   std::string_view suffix;  // after the built-in event prefix
   std::string_view payload;
+  std::string_view doc;  // when the host raises it
 };
 
 const std::vector<CommandSignature>& commandSignatures();
 const std::vector<NamedTypeSignature>& namedTypeSignatures();
+const std::vector<EnumSignature>& enumSignatures();
 const std::vector<EventSignature>& builtInEventSignatures();
 
 // Types that the page API declares itself because they live on the page's side only

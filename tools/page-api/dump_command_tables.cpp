@@ -1,7 +1,8 @@
 // Prints, as JSON on stdout, what the typed page API is generated from: every command that
 // the built-in permission set grants the page and that a command group answers, with its
-// arguments and result; the named types; the built-in events; and the granted keys that no
-// group answers. Fails when a signature names a command that is not granted.
+// arguments, result and what it answers and when it fails; the named types and
+// enumerations; the built-in events; and the granted keys that no group answers. Fails when a
+// signature names a command that is not granted.
 
 #include <cstdio>
 #include <iostream>
@@ -47,7 +48,9 @@ int main() {
                         {"group", signature.group},
                         {"command", signature.command},
                         {"arguments", members(signature.arguments)},
-                        {"result", signature.result}});
+                        {"result", signature.result},
+                        {"answers", signature.answers},
+                        {"fails", signature.fails}});
   }
 
   ordered_json types = ordered_json::array();
@@ -61,10 +64,21 @@ int main() {
     types.push_back(std::move(type));
   }
 
+  ordered_json enums = ordered_json::array();
+  for (const auto& named : commands::enumSignatures()) {
+    ordered_json members = ordered_json::array();
+    for (const auto& member : named.members) {
+      members.push_back({{"name", member.name}, {"value", member.value}, {"doc", member.doc}});
+    }
+    enums.push_back({{"name", named.name}, {"doc", named.doc}, {"members", members}});
+  }
+
   ordered_json events = ordered_json::array();
   for (const auto& event : commands::builtInEventSignatures()) {
     events.push_back({{"name", std::string(contract::kEventPrefix) + std::string(event.suffix)},
-                      {"payload", event.payload}});
+                      {"suffix", event.suffix},
+                      {"payload", event.payload},
+                      {"doc", event.doc}});
   }
 
   ordered_json pageSide = ordered_json::array();
@@ -72,6 +86,8 @@ int main() {
 
   const ordered_json dump = {{"commands", commands},
                              {"types", types},
+                             {"enums", enums},
+                             {"eventPrefix", contract::kEventPrefix},
                              {"events", events},
                              {"pageSideTypes", pageSide},
                              {"grantedWithoutCommand", unreached}};

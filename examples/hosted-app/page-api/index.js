@@ -1,16 +1,17 @@
 // The typed page API of the Tesvine desktop shell: one function per command the shell
 // grants the page, grouped as the host groups them, with the events, menus, channels and
-// errors built on them.
+// errors built on them. No export takes the name of a page global (`window`, `event`).
 //
-//   import { window, event, menu, path } from './page-api/index.js'
-//   const size = await window.innerSize()
-//   const stop = await event.listen('tesvine://resize', (e) => show(e.payload.width))
+//   import { appWindow, events, menu, path, BuiltInEvent, Folder } from '@tesvine/page-api'
+//   const size = await appWindow.innerSize()
+//   const stop = await events.listen(BuiltInEvent.Resize, (e) => show(e.payload.width))
+//   const data = await path.resolveDirectory({ directory: Folder.AppData })
 //   const bar = await menu.Menu.new({ items: [{ id: 'hello', text: 'Say hello' }] })
-export { app, image, path, resources, webview, window, builtInEventNames, grantedWithoutCommand } from './generated.js';
+export { app, appWindow, builtInEventNames, builtInEventPrefix, BuiltInEvent, Folder, grantedWithoutCommand, image, path, resources, webview } from './generated.js';
 /** Every granted command, as the host names and groups them. */
 export * as commands from './generated.js';
 /** Listening for and emitting events. */
-export * as event from './events.js';
+export * as events from './events.js';
 /** Menus and menu items. */
 export * as menu from './menu.js';
 export { Channel } from './channel.js';

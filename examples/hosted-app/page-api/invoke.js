@@ -5,7 +5,8 @@ export function inShell() {
     const scope = globalThis;
     return scope.isTesvine === true && findBridge() !== null;
 }
-function findBridge() {
+/** The shell's bridge, or null outside the shell. */
+export function findBridge() {
     const bridge = globalThis.__TESVINE_INTERNALS__;
     if (!bridge || typeof bridge.invoke !== 'function' || typeof bridge.transformCallback !== 'function') {
         return null;
@@ -28,4 +29,8 @@ export async function invoke(command, args) {
     catch (reason) {
         throw toTesvineError(command, reason);
     }
+}
+/** Calls a command that answers nothing; resolves once the host has done it. */
+export async function invokeForEffect(command, args) {
+    await invoke(command, args);
 }

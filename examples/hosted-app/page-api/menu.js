@@ -57,6 +57,7 @@ export class Menu extends MenuObject {
     }
     /** Makes the menu the menu bar of `window` (the caller's window without it). */
     async setAsWindowMenu(window) {
+        // The menu it replaces stays the page's to close; its reference is not needed here.
         await commands.setAsWindowMenu({ rid: this.rid, window });
     }
 }

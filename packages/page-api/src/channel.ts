@@ -3,7 +3,9 @@
 // the host parks and the bridge fetches, so one may overtake another: the channel hands
 // them on in the host's order.
 
-import { bridge } from './invoke.js'
+import { NoBridgeError } from './errors.js'
+import { findBridge } from './invoke.js'
+import type { Bridge } from './invoke.js'
 
 const serializationHook = '__TESVINE_TO_IPC_KEY__'
 const channelPrefix = '__CHANNEL__:'
@@ -19,17 +21,37 @@ function isIndexed(data: unknown): data is Indexed {
 }
 
 export class Channel<T = unknown> {
-  /** The callback number the host sends to. */
-  readonly id: number
   onmessage: (message: T) => void
+  #id: number | null = null
+  #host: Bridge | null = null
   #next = 0
   #waiting = new Map<number, T>()
 
+  // Outside the shell nothing is registered here: like every other call, the first use
+  // fails instead (a command given the channel rejects with NoBridgeError).
   constructor(onmessage: (message: T) => void = () => {}) {
     this.onmessage = onmessage
-    this.id = bridge('a channel').transformCallback((data: unknown) => this.#receive(data), false)
+    this.#register()
   }
 
+  /** The callback number the host sends to; throws NoBridgeError outside the shell. */
+  get id(): number {
+    const id = this.#register()
+    if (id === null) throw new NoBridgeError('a channel')
+    return id
+  }
+
+  #register(): number | null {
+    if (this.#id !== null) return this.#id
+    const host = findBridge()
+    if (!host) return null
+    this.#host = host
+    this.#id = host.transformCallback((data: unknown) => this.#receive(data), false)
+    return this.#id
+  }
+
+  // The host sends each message as the menu or command promised; the channel's type
+  // parameter is that promise.
   #receive(data: unknown): void {
     if (!isIndexed(data)) {
       this.onmessage(data as T)
@@ -46,7 +68,7 @@ export class Channel<T = unknown> {
 
   /** Stops delivery: later messages are dropped by the bridge. */
   close(): void {
-    bridge('a channel').unregisterCallback(this.id)
+    if (this.#id !== null) this.#host?.unregisterCallback(this.#id)
   }
 
   /** How the bridge writes the channel into a call's arguments. */

@@ -37,10 +37,12 @@ export class InvalidArgumentError extends TesvineError {
   }
 }
 
-/** The platform the shell runs on does not offer the command. */
+/** The shell does not offer the command: not on this platform, or not built in (image
+ * decoding). */
 export class UnavailableError extends TesvineError {}
 
-/** The window, web view or held resource that the call names does not exist. */
+/** What the call names or asks for does not exist: the window, web view, held resource or
+ * folder, or the part of a path (parent, extension, base name). */
 export class NotFoundError extends TesvineError {}
 
 function describe(reason: unknown): string {
@@ -55,21 +57,37 @@ function describe(reason: unknown): string {
 
 const invalidArgs = /^invalid args `([^`]+)` for command `[^`]*`: /
 
+type Sorter = (command: string, reason: string) => TesvineError | null
+
+const byText = (pattern: RegExp, make: (command: string, reason: string) => TesvineError): Sorter =>
+  (command, reason) => (pattern.test(reason) ? make(command, reason) : null)
+
+// The host's failure texts, most specific first.
+const sorters: Sorter[] = [
+  byText(/^Command .* not allowed by ACL$/, (c, r) => new NotAllowedError(c, r)),
+  byText(/^(plugin .* not found|Command .* not found)$/, (c, r) => new UnknownCommandError(c, r)),
+  (command, reason) => {
+    const invalid = invalidArgs.exec(reason)
+    return invalid ? new InvalidArgumentError(command, reason, invalid[1] ?? '') : null
+  },
+  // A channel argument that is no channel text: the host names no argument.
+  byText(/^invalid channel value `/, (c, r) => new InvalidArgumentError(c, r, '')),
+  byText(/^unexpected menu item kind$/, (c, r) => new InvalidArgumentError(c, r, 'kind')),
+  byText(/^this platform does not offer the command /, (c, r) => new UnavailableError(c, r)),
+  byText(/^\S+ is supported only when the host is built with /, (c, r) => new UnavailableError(c, r)),
+  byText(/^(window|webview) not found$/, (c, r) => new NotFoundError(c, r)),
+  byText(/^The resource id \d+ is invalid\.$/, (c, r) => new NotFoundError(c, r)),
+  byText(/^unknown path$/, (c, r) => new NotFoundError(c, r)),
+  byText(/^path does not have an? (parent|extension|basename)$/, (c, r) => new NotFoundError(c, r))
+]
+
 /** Sorts a failure of `command` into the class that says what went wrong. */
 export function toTesvineError(command: string, reason: unknown): TesvineError {
   if (reason instanceof TesvineError) return reason
   if (typeof reason !== 'string') return new TesvineError(command, reason)
-  if (/^Command .* not allowed by ACL$/.test(reason)) return new NotAllowedError(command, reason)
-  if (/^(plugin .* not found|Command .* not found)$/.test(reason)) {
-    return new UnknownCommandError(command, reason)
-  }
-  const invalid = invalidArgs.exec(reason)
-  if (invalid) return new InvalidArgumentError(command, reason, invalid[1] ?? '')
-  if (reason.startsWith('this platform does not offer the command')) {
-    return new UnavailableError(command, reason)
-  }
-  if (/^(window|webview) not found$/.test(reason) || /^The resource id \d+ is invalid\.$/.test(reason)) {
-    return new NotFoundError(command, reason)
+  for (const sort of sorters) {
+    const sorted = sort(command, reason)
+    if (sorted) return sorted
   }
   return new TesvineError(command, reason)
 }

@@ -1,11 +1,13 @@
 // Listening for events, the host's own and those pages emit, with typed payloads for the
 // built-in ones.
 
-import { event as commands } from './generated.js'
-import type { BuiltInEvents, EventTarget } from './generated.js'
+import { InvalidArgumentError } from './errors.js'
+import { builtInEventNames, builtInEventPrefix, events as commands } from './generated.js'
+import type { BuiltInEvents, EventScope } from './generated.js'
 import { bridge } from './invoke.js'
 
-export interface Event<T> {
+/** What a listener hears: the event data the host delivers. */
+export interface EventData<T> {
   /** The event's name. */
   event: string
   /** The listener's number, as `listen` registered it. */
@@ -13,21 +15,37 @@ export interface Event<T> {
   payload: T
 }
 
-/** A built-in event name, or any other event name a page uses. */
-export type EventName = keyof BuiltInEvents | (string & {})
+/**
+ * The name a call accepts for `K`: a name with the built-in prefix must be one of the
+ * built-in names (a misspelt one would silently never be heard, and a misspelt
+ * close-requested would keep no window open); any other name is the page's own.
+ */
+export type EventName<K extends string> =
+  K extends `${typeof builtInEventPrefix}${string}` ? keyof BuiltInEvents : K
 export type PayloadOf<K extends string> = K extends keyof BuiltInEvents ? BuiltInEvents[K] : unknown
 export type UnlistenFn = () => Promise<void>
 
 export interface ListenOptions {
   /** Whose events to hear: a target, or a label (a window, web view or both by that
    * label). Without it, events for every target. */
-  target?: EventTarget | string
+  target?: EventScope | string
 }
 
-function toTarget(target: ListenOptions['target']): EventTarget {
+function toScope(target: ListenOptions['target']): EventScope {
   if (target === undefined) return { kind: 'Any' }
   if (typeof target === 'string') return { kind: 'AnyLabel', label: target }
   return target
+}
+
+const builtIn: ReadonlySet<string> = new Set(builtInEventNames)
+
+// The same rule as EventName, for pages without the compiler.
+function checkName(command: string, name: string): void {
+  if (name.startsWith(builtInEventPrefix) && !builtIn.has(name)) {
+    throw new InvalidArgumentError(command,
+      `${name} is not a built-in event name, and other names may not begin with ${builtInEventPrefix}`,
+      'event')
+  }
 }
 
 interface EventInternals {
@@ -35,16 +53,19 @@ interface EventInternals {
 }
 
 /** Calls `handler` for each `name` event until the returned function is called. */
-export async function listen<K extends EventName>(
-  name: K,
-  handler: (event: Event<PayloadOf<K>>) => void,
+export async function listen<K extends string>(
+  name: EventName<K>,
+  handler: (event: EventData<PayloadOf<K>>) => void,
   options: ListenOptions = {}
 ): Promise<UnlistenFn> {
-  const host = bridge('plugin:event|listen')
-  const handlerId = host.transformCallback(handler)
+  const command = 'plugin:event|listen'
+  checkName(command, name)
+  const host = bridge(command)
+  // The host delivers event data of this name, whose payload BuiltInEvents describes.
+  const handlerId = host.transformCallback((data) => handler(data as EventData<PayloadOf<K>>))
   let eventId: number
   try {
-    eventId = await commands.listen({ event: name, target: toTarget(options.target), handler: handlerId })
+    eventId = await commands.listen({ event: name, target: toScope(options.target), handler: handlerId })
   } catch (error) {
     host.unregisterCallback(handlerId)
     throw error
@@ -62,14 +83,14 @@ export async function listen<K extends EventName>(
 }
 
 /** Like `listen`, for the first event only. */
-export async function once<K extends EventName>(
-  name: K,
-  handler: (event: Event<PayloadOf<K>>) => void,
+export async function once<K extends string>(
+  name: EventName<K>,
+  handler: (event: EventData<PayloadOf<K>>) => void,
   options: ListenOptions = {}
 ): Promise<UnlistenFn> {
   let unlisten: UnlistenFn | null = null
   let heard = false
-  const stop = await listen(name, (event) => {
+  const stop = await listen<K>(name, (event) => {
     if (heard) return
     heard = true
     handler(event)
@@ -80,15 +101,17 @@ export async function once<K extends EventName>(
 }
 
 /** Sends an event to every listener. */
-export function emit<K extends EventName>(name: K, payload?: PayloadOf<K>): Promise<null> {
-  return commands.emit({ event: name, payload })
+export async function emit<K extends string>(name: EventName<K>, payload?: PayloadOf<K>): Promise<void> {
+  checkName('plugin:event|emit', name)
+  await commands.emit({ event: name, payload })
 }
 
 /** Sends an event to the listeners of one target (a label means any target of that label). */
-export function emitTo<K extends EventName>(
-  target: EventTarget | string,
-  name: K,
+export async function emitTo<K extends string>(
+  target: EventScope | string,
+  name: EventName<K>,
   payload?: PayloadOf<K>
-): Promise<null> {
-  return commands.emitTo({ target: toTarget(target), event: name, payload })
+): Promise<void> {
+  checkName('plugin:event|emit_to', name)
+  await commands.emitTo({ target: toScope(target), event: name, payload })
 }

@@ -5,7 +5,9 @@ import { NoBridgeError, toTesvineError } from './errors.js'
 /** The members of the shell's bridge object that the typed API uses. */
 export interface Bridge {
   invoke(command: string, payload?: unknown, options?: unknown): Promise<unknown>
-  transformCallback(callback: (data: any) => unknown, once?: boolean): number
+  /** Registers `callback` under a new number; the host's message reaches it as sent, so its
+   * shape is for the caller to check. */
+  transformCallback(callback: (data: unknown) => unknown, once?: boolean): number
   unregisterCallback(id: number): void
 }
 
@@ -15,7 +17,8 @@ export function inShell(): boolean {
   return scope.isTesvine === true && findBridge() !== null
 }
 
-function findBridge(): Bridge | null {
+/** The shell's bridge, or null outside the shell. */
+export function findBridge(): Bridge | null {
   const bridge = (globalThis as { __TESVINE_INTERNALS__?: Partial<Bridge> }).__TESVINE_INTERNALS__
   if (!bridge || typeof bridge.invoke !== 'function' || typeof bridge.transformCallback !== 'function') {
     return null
@@ -38,4 +41,9 @@ export async function invoke<T>(command: string, args: object): Promise<T> {
   } catch (reason) {
     throw toTesvineError(command, reason)
   }
+}
+
+/** Calls a command that answers nothing; resolves once the host has done it. */
+export async function invokeForEffect(command: string, args: object): Promise<void> {
+  await invoke<null>(command, args)
 }

@@ -22,17 +22,17 @@ export class MenuObject {
   text(): Promise<string> {
     return commands.text({ rid: this.rid, kind: this.kind })
   }
-  setText(text: string): Promise<null> {
+  setText(text: string): Promise<void> {
     return commands.setText({ rid: this.rid, kind: this.kind, text })
   }
   isEnabled(): Promise<boolean> {
     return commands.isEnabled({ rid: this.rid, kind: this.kind })
   }
-  setEnabled(enabled: boolean): Promise<null> {
+  setEnabled(enabled: boolean): Promise<void> {
     return commands.setEnabled({ rid: this.rid, kind: this.kind, enabled })
   }
   /** Lets the host drop the object; the page's handle is useless afterwards. */
-  close(): Promise<null> {
+  close(): Promise<void> {
     return resources.close({ rid: this.rid })
   }
   /** How an object the page holds is named in an item list. */
@@ -63,21 +63,22 @@ export class Menu extends MenuObject {
     return new Menu(rid, id, 'Menu')
   }
 
-  append(items: Entry[]): Promise<null> {
+  append(items: Entry[]): Promise<void> {
     return commands.append({ rid: this.rid, kind: this.kind, items: items as MenuItemEntry[] })
   }
-  prepend(items: Entry[]): Promise<null> {
+  prepend(items: Entry[]): Promise<void> {
     return commands.prepend({ rid: this.rid, kind: this.kind, items: items as MenuItemEntry[] })
   }
-  insert(items: Entry[], position: number): Promise<null> {
+  insert(items: Entry[], position: number): Promise<void> {
     return commands.insert({ rid: this.rid, kind: this.kind, items: items as MenuItemEntry[], position })
   }
   /** Shows the menu as a pop-up, at `at` or at the pointer. */
-  popup(at?: MenuPosition, window?: string): Promise<null> {
+  popup(at?: MenuPosition, window?: string): Promise<void> {
     return commands.popup({ rid: this.rid, kind: this.kind, at, window })
   }
   /** Makes the menu the menu bar of `window` (the caller's window without it). */
   async setAsWindowMenu(window?: string): Promise<void> {
+    // The menu it replaces stays the page's to close; its reference is not needed here.
     await commands.setAsWindowMenu({ rid: this.rid, window })
   }
 }

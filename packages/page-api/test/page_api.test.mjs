@@ -44,18 +44,19 @@ async function answer(host) {
 describe('commands', () => {
   test('each function sends its command key and arguments and resolves with the answer', async () => {
     const calls = [
-      [() => api.window.innerSize(), 'plugin:window|inner_size', {}, { width: 800, height: 600 }],
-      [() => api.window.isMaximized({ label: 'other' }), 'plugin:window|is_maximized', { label: 'other' }, true],
-      [() => api.path.resolveDirectory({ directory: 15, path: 'x' }), 'plugin:path|resolve_directory',
-        { directory: 15, path: 'x' }, '/home/u/.local/share/com.tesvine.app/x'],
+      [() => api.appWindow.innerSize(), 'plugin:window|inner_size', {}, { width: 800, height: 600 }],
+      [() => api.appWindow.isMaximized({ label: 'other' }), 'plugin:window|is_maximized', { label: 'other' }, true],
+      [() => api.path.resolveDirectory({ directory: api.Folder.AppLocalData, path: 'x' }), 'plugin:path|resolve_directory',
+        { directory: api.Folder.AppLocalData, path: 'x' }, '/home/u/.local/share/com.tesvine.app/x'],
       [() => api.app.tesvineVersion(), 'plugin:app|tesvine_version', {}, '0.2.0'],
-      [() => api.commands.menu.setAsHelpMenuForNsapp(), 'plugin:menu|set_as_help_menu_for_nsapp', {}, null]
+      [() => api.commands.menu.setAsHelpMenuForNsapp(), 'plugin:menu|set_as_help_menu_for_nsapp', {}, null, undefined]
     ]
-    for (const [run, key, args, value] of calls) {
+    // A fifth entry is what the function resolves with when that is not the host's answer.
+    for (const [run, key, args, value, ...resolved] of calls) {
       const result = run()
       const sent = await answer(() => ({ ok: value }))
       assert.deepEqual(sent, [[key, args]])
-      assert.deepEqual(await result, value)
+      assert.deepEqual(await result, resolved.length > 0 ? resolved[0] : value)
     }
   })
 
@@ -67,11 +68,21 @@ describe('commands', () => {
         api.InvalidArgumentError],
       ['this platform does not offer the command set_progress_bar', api.UnavailableError],
       ['window not found', api.NotFoundError],
+      ['webview not found', api.NotFoundError],
       ['The resource id 7 is invalid.', api.NotFoundError],
+      ['unknown path', api.NotFoundError],
+      ['path does not have a parent', api.NotFoundError],
+      ['path does not have an extension', api.NotFoundError],
+      ['from_bytes is supported only when the host is built with ICO or PNG decoding, and this one is built without it',
+        api.UnavailableError],
+      ['unexpected menu item kind', api.InvalidArgumentError],
+      ['invalid channel value `x`, expected a string in the `__CHANNEL__:ID` format', api.InvalidArgumentError],
+      ['menu error: a menu cannot contain itself', api.TesvineError],
+      ['unknown path, or so', api.TesvineError],
       ['something else', api.TesvineError]
     ]
     for (const [text, kind] of cases) {
-      const result = api.window.innerSize()
+      const result = api.appWindow.innerSize()
       await answer(() => ({ error: text }))
       await assert.rejects(result, (error) => {
         assert.equal(error.constructor, kind, text)
@@ -80,9 +91,32 @@ describe('commands', () => {
         return true
       })
     }
-    const invalid = api.window.innerSize()
-    await answer(() => ({ error: 'invalid args `label` for command `inner_size`: bad' }))
-    await assert.rejects(invalid, (error) => error.argument === 'label')
+    const arguments_ = [
+      ['invalid args `label` for command `inner_size`: bad', 'label'],
+      ['unexpected menu item kind', 'kind']
+    ]
+    for (const [text, argument] of arguments_) {
+      const invalid = api.appWindow.innerSize()
+      await answer(() => ({ error: text }))
+      await assert.rejects(invalid, (error) => error.argument === argument)
+    }
+  })
+
+  test('a command that answers nothing resolves with nothing, wrappers included', async () => {
+    const menu = new api.menu.Menu(9, 'm', 'Menu')
+    const calls = [
+      () => api.resources.close({ rid: 3 }),
+      () => api.events.emit('x', 1),
+      () => menu.setText('t'),
+      () => menu.setAsWindowMenu(),
+      () => api.commands.events.unlisten({ event: 'x', eventId: 1 })
+    ]
+    for (const run of calls) {
+      const result = run()
+      // set_as_window_menu answers the menu it replaced; the wrapper keeps to the convention.
+      await answer((key) => ({ ok: key === 'plugin:menu|set_as_window_menu' ? [4, 'old'] : null }))
+      assert.equal(await result, undefined, run.toString())
+    }
   })
 
   test('outside the shell a call fails at once with NoBridgeError', async () => {
@@ -90,12 +124,22 @@ describe('commands', () => {
     assert.equal(api.inShell(), false)
     await assert.rejects(api.app.name(), api.NoBridgeError)
   })
+
+  test('outside the shell a channel is made, and rejects where it is first used', async () => {
+    delete globalThis.__TESVINE_INTERNALS__
+    const channel = new api.Channel(() => {})
+    await assert.rejects(api.commands.menu.new({ kind: 'Menu', handler: channel }), api.NoBridgeError)
+    await assert.rejects(api.menu.Menu.new({ items: [{ id: 'a', text: 'A' }] }), api.NoBridgeError)
+    assert.throws(() => channel.id, api.NoBridgeError)
+    channel.close()
+    assert.equal(page.requests.length, 0)
+  })
 })
 
 describe('events', () => {
   test('listen registers a handler, hears typed payloads and unlistens', async () => {
     const heard = []
-    const listening = api.event.listen('tesvine://resize', (e) => heard.push(JSON.stringify(e.payload)), { target: 'main' })
+    const listening = api.events.listen(api.BuiltInEvent.Resize, (e) => heard.push(JSON.stringify(e.payload)), { target: 'main' })
     const [[key, args]] = await answer(() => ({ ok: 42 }))
     assert.equal(key, 'plugin:event|listen')
     assert.deepEqual(args.target, { kind: 'AnyLabel', label: 'main' })
@@ -118,7 +162,7 @@ describe('events', () => {
 
   test('a refused listen drops its handler', async () => {
     const before = Object.keys(page.bridge.callbacks).length
-    const listening = api.event.listen('x', () => {})
+    const listening = api.events.listen('x', () => {})
     await answer(() => ({ error: 'Command plugin:event|listen not allowed by ACL' }))
     await assert.rejects(listening, api.NotAllowedError)
     assert.equal(Object.keys(page.bridge.callbacks).length, before)
@@ -126,7 +170,28 @@ describe('events', () => {
 
   test('the built-in event names are the host prefix and its suffixes', () => {
     assert.ok(api.builtInEventNames.includes('tesvine://close-requested'))
-    assert.ok(api.builtInEventNames.every((name) => name.startsWith('tesvine://')))
+    assert.ok(api.builtInEventNames.every((name) => name.startsWith(api.builtInEventPrefix)))
+    assert.deepEqual(Object.values(api.BuiltInEvent), [...api.builtInEventNames])
+    assert.equal(api.BuiltInEvent.CloseRequested, 'tesvine://close-requested')
+  })
+
+  test('a name with the built-in prefix that is no built-in name never reaches the host', async () => {
+    const before = Object.keys(page.bridge.callbacks).length
+    const calls = [
+      () => api.events.listen('tesvine://close-requestd', () => {}),
+      () => api.events.once('tesvine://resized', () => {}),
+      () => api.events.emit('tesvine://focused'),
+      () => api.events.emitTo('main', 'tesvine://blurr')
+    ]
+    for (const run of calls) {
+      await assert.rejects(run(), (error) => error instanceof api.InvalidArgumentError && error.argument === 'event')
+    }
+    await settle()
+    assert.equal(page.requests.length, 0)
+    assert.equal(Object.keys(page.bridge.callbacks).length, before)
+    const listening = api.events.listen('tesvine-like://mine', () => {})
+    assert.deepEqual((await answer(() => ({ ok: 1 }))).map(([key]) => key), ['plugin:event|listen'])
+    await listening
   })
 })
 

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "commands/builtin_groups.h"
+#include "commands/path/windows_path.h"
+#include "commands/path/xdg_folders.h"
 #include "context/access_policy.h"
 #include "context/command_key.h"
 #include "context/page_contract.h"
@@ -51,6 +54,7 @@ class ShapeCheck {
  public:
   ShapeCheck() {
     for (const auto& named : namedTypeSignatures()) named_.emplace(named.name, &named);
+    for (const auto& named : enumSignatures()) enums_.emplace(named.name, &named);
   }
 
   bool known(const std::string& type) const {
@@ -80,11 +84,14 @@ class ShapeCheck {
       }
       return true;
     }
-    if (std::find(std::begin(kPageSideTypes), std::end(kPageSideTypes), type) !=
-        std::end(kPageSideTypes)) {
-      return true;
+    // A page-side type takes what it carries as its one type argument: Channel<string>.
+    if (const auto open = type.find('<'); open != std::string::npos && type.ends_with('>')) {
+      const std::string_view name = std::string_view(type).substr(0, open);
+      return std::find(std::begin(kPageSideTypes), std::end(kPageSideTypes), name) !=
+                 std::end(kPageSideTypes) &&
+             known(type.substr(open + 1, type.size() - open - 2));
     }
-    return named_.contains(type);
+    return named_.contains(type) || enums_.contains(type);
   }
 
   bool matchesOne(const std::string& type, const nlohmann::json& value) const {
@@ -108,6 +115,12 @@ class ShapeCheck {
       }
       return true;
     }
+    if (auto numbered = enums_.find(type); numbered != enums_.end()) {
+      return value.is_number_integer() &&
+             std::ranges::any_of(numbered->second->members, [&](const EnumMemberSignature& m) {
+               return value.get<std::int64_t>() == m.value;
+             });
+    }
     auto found = named_.find(type);
     if (found == named_.end()) return false;
     const NamedTypeSignature& named = *found->second;
@@ -125,6 +138,7 @@ class ShapeCheck {
   }
 
   std::map<std::string, const NamedTypeSignature*, std::less<>> named_;
+  std::map<std::string, const EnumSignature*, std::less<>> enums_;
 };
 
 using group_calls::Answer;
@@ -267,6 +281,43 @@ TEST(CommandSignatures, AnswersHaveTheDeclaredShape) {
   });
 }
 
+// The page API names the folders instead of numbering them: each name must be a number the
+// host answers on one of its systems, and every such number must have a name.
+TEST(CommandSignatures, TheFolderNamesAreTheNumbersTheHostKnows) {
+  const auto folders =
+      std::ranges::find(enumSignatures(), std::string_view("Folder"), &EnumSignature::name);
+  ASSERT_NE(folders, enumSignatures().end());
+  std::set<std::string_view> names;
+  for (std::int64_t number = -1; number <= 40; ++number) {
+    SCOPED_TRACE(number);
+    const bool answered =
+        path::directoryTarget(number).has_value() || path::linuxDirectoryTarget(number).has_value();
+    const auto member = std::ranges::find(folders->members, number, &EnumMemberSignature::value);
+    EXPECT_EQ(member != folders->members.end(), answered);
+    if (member != folders->members.end()) {
+      EXPECT_TRUE(names.insert(member->name).second) << member->name << " twice";
+      EXPECT_FALSE(member->doc.empty());
+      // The names say which folders are the application's own, below its identifier.
+      const auto onLinux = path::linuxDirectoryTarget(number);
+      ASSERT_TRUE(onLinux.has_value()) << member->name;
+      EXPECT_EQ(member->name.starts_with("App"), onLinux->subfolder != path::Subfolder::None)
+          << member->name;
+      EXPECT_EQ(member->name == "ExecutableFolder", onLinux->confinePath) << member->name;
+    }
+  }
+  EXPECT_EQ(names.size(), folders->members.size());
+}
+
+// The page API's doc comments come from the table: each command says what it answers.
+TEST(CommandSignatures, EveryCommandAndEventSaysWhatItIs) {
+  for (const auto& signature : commandSignatures()) {
+    EXPECT_FALSE(signature.answers.empty()) << keyOf(signature);
+  }
+  for (const auto& event : builtInEventSignatures()) {
+    EXPECT_FALSE(event.doc.empty()) << event.suffix;
+  }
+}
+
 TEST(ShapeCheckTest, TellsShapesApart) {
   const ShapeCheck shapes;
   const std::tuple<std::string, nlohmann::json, bool> cases[] = {
@@ -279,7 +330,10 @@ TEST(ShapeCheckTest, TellsShapesApart) {
       {"MenuItemReference", {1, "a", "Check"}, true},
       {"MenuItemReference", {1, "a"}, false},
       {"string[]", {"a", 1}, false},
-      {"EventTarget", {{"kind", "Any"}}, true},
+      {"EventScope", {{"kind", "Any"}}, true},
+      {"Folder", 14, true},
+      {"Folder", 0, false},
+      {"Folder", "14", false},
   };
   for (const auto& [type, value, expected] : cases) {
     SCOPED_TRACE(type + " " + value.dump());
