@@ -1,35 +1,31 @@
 // The shell as the bridge bench runs it: the built-in application loading the bench page
 // (from TESVINE_E2E_WEB_CONTENT_BASE), with a command group granted to it:
-//   plugin:bench|ping             answers null at once (as do plugin:bench|burst, and
-//                                 plugin:bench|pong, whose text the page hands to the
-//                                 bridge world itself, without its invoke)
-//   plugin:bench|direct           answers null at once: its text is sent by the page itself
-//                                 through the web-process module's function, which the
-//                                 page world finds as __benchDirect here
-//   plugin:bench|key              answers the invoke key, for calls the page makes by hand
-//   plugin:bench|bytes {size}     answers size raw bytes
-//   plugin:bench|sink <bytes>     takes a raw body, answers null
-//   plugin:bench|done {blocks}    prints the figures of the trivial round trips, whose kinds
-//                                 took turns in blocks, `blocks` blocks to a round
+//   plugin:bench|ping                   answers null at once (so does plugin:bench|burst, for
+//                                       calls in flight at once, which are not timed here)
+//   plugin:bench|round {index}          the round that the timings from now on belong to
+//                                       (0: warm-up, not reported)
+//   plugin:bench|floor {pinned, trips}  runs the socketpair ping-pong that lies beside this
+//                                       executable, its two ends on two processors or not
+//   plugin:bench|bytes {size}           answers size bytes of value 7
+//   plugin:bench|sink <bytes>           takes a raw body, answers its length
+//   plugin:bench|copy {size, turns}     copies size bytes into freshly mapped pages, turns
+//                                       times, and answers MiB/s
+//   plugin:bench|flood {event, count}   emits count events to every listener, from the main
+//                                       loop, a few hundred a turn; answers after the last
+//   plugin:bench|stream {channel, count} sends count short messages on a channel the same way
+//   plugin:bench|done                   prints the figures timed here and answers null
 // and, beside the bridge, what the engine does on its own in the same web view:
 //   scheme "rawbench"             answered by a bare handler: GET /ping answers nothing,
 //                                 GET /bytes?size=N answers N bytes, POST /sink reads the body
-//   script message "benchfloor"   in the page's world, answered by a direct reply: null, or
-//                                 for a number N a text of N characters; for the text "error"
-//                                 a short text as the reply's error message, as the bridge
-//                                 answers, and for "value" the same text as the reply's
-//                                 value (any other text: null, not counted as a round trip)
-//   script message "benchhop"     in a world of its own that the page reaches by events, as
-//                                 the bridge's world: the page hands it a text in a
-//                                 cancelable event, it posts "<kind>\n<origin>\n<text>",
-//                                 and the host's short answer comes back as the reply's error
-//                                 message and goes to the page as an event (kind "e": fresh
-//                                 events, "l": one event object for every call and answer)
+//   script message "benchfloor"   in the page's world, answered by a direct reply with null
 //
-// The page's clock is coarse (whole milliseconds), so round trips are timed here: calls are
-// sequential, so the time between two requests of the same kind is one round trip as the
-// page sees it (answer delivered, promise settled, next request sent).
+// The page's clock is coarse (whole milliseconds), so round trips are timed here, where they
+// arrive: calls of one kind are sequential, so the time between two arrivals of that kind is
+// one round trip as the page sees it (answer delivered, promise settled, next request sent).
+// An `emit` of "bench-echo" is timed the same way by a listener of the host's own, which
+// hears each emission once it is on its way to the page, whose listener sends the next.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,14 +33,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bridge/arguments.h"
+#include "bridge/channel.h"
+#include "commands/event/emit.h"
+#include "commands/event/host_listeners.h"
 #include "context/application_context.h"
 #include "host/app_core.h"
 #include "lib/startup.h"
@@ -57,102 +61,73 @@ namespace {
 using tesvine::bridge::CallAnswer;
 using Clock = std::chrono::steady_clock;
 
-// When each kind of request reached the host, in one sequence for all kinds.
-class Arrivals {
+// Round trips of each kind in microseconds, by the round they were made in. Arrivals of one
+// kind in a row make a run; a run's first arrival has nothing before it to be timed against.
+class Timings {
  public:
-  void record(const std::string& kind) {
-    const auto now = Clock::now();
+  void setRound(int round) {
     std::lock_guard lock(mutex_);
-    if (sequence_.empty() || sequence_.back().kind != kind) sequence_.push_back({kind, {}});
-    sequence_.back().times.push_back(now);
+    round_ = round;
   }
 
-  // Median, 99th percentile and mean of the gaps between arrivals of `kind` within its
-  // unbroken runs, pooled `runsPerRound` runs at a time; the first run is warm-up.
-  nlohmann::json rounds(const std::string& kind, std::size_t runsPerRound) {
-    nlohmann::json out = nlohmann::json::array();
+  void arrived(const std::string& kind) {
+    const auto now = Clock::now();
     std::lock_guard lock(mutex_);
-    std::vector<const Run*> runs;
-    for (const Run& run : sequence_) {
-      if (run.kind == kind) runs.push_back(&run);
+    if (last_ && last_->kind == kind && last_->round == round_) {
+      byKind_[kind][round_].push_back(
+          std::chrono::duration<double, std::micro>(now - last_->at).count());
     }
-    for (std::size_t first = 1; first + runsPerRound <= runs.size(); first += runsPerRound) {
-      std::vector<double> gaps;
-      for (std::size_t r = first; r < first + runsPerRound; ++r) {
-        const auto& times = runs[r]->times;
-        for (std::size_t i = 1; i < times.size(); ++i) {
-          gaps.push_back(
-              std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
-        }
+    last_ = Arrival{kind, round_, now};
+  }
+
+  // Round trips timed elsewhere (the socketpair floor times its own).
+  void add(const std::string& kind, const std::vector<double>& micros) {
+    std::lock_guard lock(mutex_);
+    auto& samples = byKind_[kind][round_];
+    samples.insert(samples.end(), micros.begin(), micros.end());
+  }
+
+  // {kind: {round: {count, median, p99, mean}}}, rounds after the warm-up only.
+  nlohmann::json figures() {
+    std::lock_guard lock(mutex_);
+    nlohmann::json out = nlohmann::json::object();
+    for (auto& [kind, rounds] : byKind_) {
+      nlohmann::json perRound = nlohmann::json::object();
+      for (auto& [round, samples] : rounds) {
+        if (round <= 0 || samples.empty()) continue;
+        std::sort(samples.begin(), samples.end());
+        double total = 0;
+        for (double sample : samples) total += sample;
+        const auto at = [&](double q) {
+          return samples[std::min(
+              samples.size() - 1,
+              static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
+        };
+        perRound[std::to_string(round)] = {{"count", samples.size()},
+                                           {"median", at(0.5)},
+                                           {"p99", at(0.99)},
+                                           {"mean", total / static_cast<double>(samples.size())}};
       }
-      if (gaps.empty()) continue;
-      double total = 0;
-      for (double gap : gaps) total += gap;
-      std::sort(gaps.begin(), gaps.end());
-      const auto at = [&](double q) {
-        return gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
-      };
-      out.push_back({{"count", gaps.size()},
-                     {"median", at(0.5)},
-                     {"p99", at(0.99)},
-                     {"mean", total / static_cast<double>(gaps.size())}});
+      out[kind] = std::move(perRound);
     }
     return out;
   }
 
  private:
-  struct Run {
+  struct Arrival {
     std::string kind;
-    std::vector<Clock::time_point> times;
+    int round;
+    Clock::time_point at;
   };
   std::mutex mutex_;
-  std::vector<Run> sequence_;
+  int round_ = 0;
+  std::optional<Arrival> last_;
+  std::map<std::string, std::map<int, std::vector<double>>> byKind_;
 };
 
-Arrivals arrivals;
+Timings timings;
 
-// The trivial call over the reply transport (what the page's invoke takes) and posted to the
-// "ipc" scheme by hand.
-constexpr const char* kReplyPingKind = "reply plugin:bench|ping";
-constexpr const char* kPingKind = "ipc POST ipc://localhost/plugin%3Abench%7Cping";
-// The trivial call's text handed to the bridge world by hand, without the page's invoke.
-constexpr const char* kReplyPongKind = "reply plugin:bench|pong";
-// The same text sent through the module's function by hand; and a text that is no call.
-constexpr const char* kDirectKind = "direct plugin:bench|direct";
-constexpr const char* kDirectNoCallKind = "direct, no call";
-
-// How long the host itself spends on each trivial call: from the message's arrival to the
-// reply handed to the engine.
-class HostTimes {
- public:
-  void record(Clock::duration spent) {
-    std::lock_guard lock(mutex_);
-    micros_.push_back(std::chrono::duration<double, std::micro>(spent).count());
-  }
-
-  nlohmann::json summary() {
-    std::lock_guard lock(mutex_);
-    if (micros_.empty()) return nullptr;
-    std::vector<double> sorted = micros_;
-    std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double q) {
-      return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
-    };
-    return {{"count", sorted.size()}, {"median", at(0.5)}, {"p99", at(0.99)}};
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<double> micros_;
-};
-
-HostTimes hostTimes;
-// Of that, the time the reply takes to be sent on its way (on the socket of the web-process
-// module where the call came on it).
-HostTimes replyTimes;
-// The same for the bare script message answered with a short error text, where no bridge
-// code runs around it.
-HostTimes floorReplyTimes;
+constexpr const char* kEchoEvent = "bench-echo";
 
 // The engine on its own: a scheme handler that answers from memory and reads bodies into one
 // reused buffer, and a script message answered by a direct reply.
@@ -178,7 +153,7 @@ void onRequest(WebKitURISchemeRequest* request, gpointer) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const std::string path = webkit_uri_scheme_request_get_path(request);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  arrivals.record(std::string("rawbench ") + (method ? method : "GET") + " " + path);
+  if (path == "/ping") timings.arrived("fetch");
   if (method && std::strcmp(method, "POST") == 0) {
     static std::vector<std::uint8_t> sink(1 << 20);
     if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
@@ -199,82 +174,14 @@ void onRequest(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
-// A short text as the bridge answers a trivial call.
-constexpr const char* kShortAnswer = "o1 null";
-
 gboolean onFloor(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer) {
-  JSCContext* context = jsc_value_get_context(value);
-  JSCValue* answer = nullptr;
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    const bool error = std::strcmp(text, "error") == 0;
-    const bool string = std::strcmp(text, "value") == 0;
-    g_free(text);
-    if (error) {
-      arrivals.record("floorError");
-      const auto replying = Clock::now();
-      webkit_script_message_reply_return_error_message(reply, kShortAnswer);
-      floorReplyTimes.record(Clock::now() - replying);
-      return TRUE;
-    }
-    if (string) {
-      arrivals.record("floorValue");
-      answer = jsc_value_new_string(context, kShortAnswer);
-      webkit_script_message_reply_return_value(reply, answer);
-      g_object_unref(answer);
-      return TRUE;
-    }
-  }
-  if (jsc_value_is_number(value)) {
-    const auto size = std::min<std::size_t>(static_cast<std::size_t>(jsc_value_to_double(value)),
-                                            answerBytes.size());
-    // The reply takes neither an ArrayBuffer nor a typed array whole (both arrive as plain
-    // objects), so bytes travel as text, the best a reply can do for them.
-    static std::vector<char> text(answerBytes.size(), 'A');
-    GBytes* bytes = g_bytes_new_static(text.data(), size);
-    answer = jsc_value_new_string_from_bytes(context, bytes);
-    g_bytes_unref(bytes);
-  } else {
-    if (jsc_value_is_null(value)) arrivals.record("floor");
-    answer = jsc_value_new_null(context);
-  }
+  if (jsc_value_is_null(value)) timings.arrived("message");
+  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;
 }
-
-gboolean onHop(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-               gpointer) {
-  char* text = jsc_value_to_string(value);
-  arrivals.record(text[0] == 'l' ? "hopLean" : "hopError");
-  g_free(text);
-  webkit_script_message_reply_return_error_message(reply, kShortAnswer);
-  return TRUE;
-}
-
-// The bridge world's part of a call, without the bridge: take the page's text, post it with
-// the origin, hand the answer back; with a fresh event per answer, or ("l") one event for all.
-constexpr const char* kHopWorld = "benchhop";
-constexpr const char* kHopScript = R"js(
-(function () {
-  function answer(reason) {
-    document.dispatchEvent(new CustomEvent('bench-hop-answer', { detail: reason.message }));
-  }
-  const sharedAnswer = new CustomEvent('bench-hop-answer');
-  function answerLean(reason) {
-    sharedAnswer.initCustomEvent('bench-hop-answer', false, false, reason.message);
-    document.dispatchEvent(sharedAnswer);
-  }
-  window.addEventListener('bench-hop-call', (event) => {
-    const text = event.detail;
-    event.preventDefault();
-    const answering = text[0] === 'l' ? answerLean : answer;
-    window.webkit.messageHandlers.benchhop.postMessage(text[0] + '\n' + location.origin + '\n' + text)
-      .then(answering, answering);
-  }, true);
-})();
-)js";
 
 void attach(tesvine::platform::NativeWebView& view) {
   auto* gtkView = dynamic_cast<tesvine::platform::gtk::GtkNativeWebView*>(&view);
@@ -294,23 +201,14 @@ void attach(tesvine::platform::NativeWebView& view) {
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchfloor",
                                                                          nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::benchhop", G_CALLBACK(onHop),
-                   nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchhop",
-                                                                         kHopWorld);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      kHopScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kHopWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
 }
 
 }  // namespace raw
 
-// The GTK platform, with every scheme request timed on arrival.
-class TimingPlatform final : public tesvine::platform::Platform {
+// The GTK platform, with the engine's own counterparts attached to every web view.
+class BenchPlatform final : public tesvine::platform::Platform {
  public:
-  explicit TimingPlatform(std::unique_ptr<tesvine::platform::Platform> inner)
+  explicit BenchPlatform(std::unique_ptr<tesvine::platform::Platform> inner)
       : inner_(std::move(inner)) {}
 
   tesvine::Status openEventLoop() override { return inner_->openEventLoop(); }
@@ -338,45 +236,7 @@ class TimingPlatform final : public tesvine::platform::Platform {
       tesvine::platform::NativeWindow& window,
       const tesvine::platform::WebViewDescription& description,
       tesvine::platform::WebViewEvents events) override {
-    events.schemeRequest = [forward = std::move(events.schemeRequest)](
-                               const std::string& scheme, tesvine::platform::HttpRequest request,
-                               tesvine::platform::HttpResponder respond) {
-      std::string path = request.url.substr(0, request.url.find('?'));
-      std::string kind = scheme + " " + request.method + " " + path;
-      arrivals.record(kind);
-      forward(scheme, std::move(request), std::move(respond));
-    };
-    events.messageWithReply = [forward = std::move(events.messageWithReply)](
-                                  std::optional<std::string> text,
-                                  std::optional<std::vector<std::uint8_t>> body,
-                                  tesvine::platform::MessageReplier reply) {
-      if (text && text->find("\"cmd\":\"plugin:bench|pong\"") != std::string::npos) {
-        arrivals.record(kReplyPongKind);
-      }
-      if (text && text->find("\"cmd\":\"plugin:bench|direct\"") != std::string::npos) {
-        arrivals.record(kDirectKind);
-      }
-      if (text && text->ends_with("\nno call")) arrivals.record(kDirectNoCallKind);
-      if (text && text->find("\"cmd\":\"plugin:bench|ping\"") != std::string::npos) {
-        arrivals.record(kReplyPingKind);
-        reply = [reply = std::move(reply), start = Clock::now()](std::string answer) {
-          const auto replying = Clock::now();
-          reply(std::move(answer));
-          const auto end = Clock::now();
-          hostTimes.record(end - start);
-          replyTimes.record(end - replying);
-        };
-      }
-      forward(std::move(text), std::move(body), std::move(reply));
-    };
-    // The page world keeps a hold of the module's function before the bridge takes it away.
-    tesvine::platform::WebViewDescription held = description;
-    if (held.messageRelay && !held.messageRelay->directCall.empty()) {
-      held.messageRelay->pageScript =
-          "Object.defineProperty(window, '__benchDirect', {value: window['" +
-          held.messageRelay->directCall + "']});" + held.messageRelay->pageScript;
-    }
-    auto view = inner_->createWebView(window, held, std::move(events));
+    auto view = inner_->createWebView(window, description, std::move(events));
     if (view) raw::attach(**view);
     return view;
   }
@@ -385,47 +245,176 @@ class TimingPlatform final : public tesvine::platform::Platform {
   std::unique_ptr<tesvine::platform::Platform> inner_;
 };
 
+// The socketpair ping-pong, run from beside this executable; its round trips in
+// microseconds, or why there are none.
+tesvine::Result<std::vector<double>> socketFloor(bool pinned, std::uint32_t trips) {
+  std::error_code failed;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return tesvine::Error{"cannot find this executable: " + failed.message()};
+  const std::string program = (self.parent_path() / "tesvine_bench_socket_floor").string();
+  const std::string count = std::to_string(trips);
+  const char* argv[] = {program.c_str(), count.c_str(), pinned ? "pinned" : nullptr, nullptr};
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                    &out, &err, &status, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return tesvine::Error{std::move(message)};
+  }
+  const std::string text = out ? out : "";
+  const std::string complaint = err ? err : "";
+  g_free(out);
+  g_free(err);
+  if (!g_spawn_check_wait_status(status, nullptr)) {
+    return tesvine::Error{"the socketpair ping-pong failed: " + complaint};
+  }
+  std::vector<double> micros;
+  std::istringstream in(text);
+  for (long long nanos = 0; in >> nanos;) micros.push_back(static_cast<double>(nanos) / 1000.0);
+  if (micros.size() != trips) return tesvine::Error{"the socketpair ping-pong printed no figures"};
+  return micros;
+}
+
+// Fresh pages, as a transport that receives into new memory has to fill them: MiB/s of
+// mapping `size` bytes and copying into them, `turns` times.
+double copyIntoFreshPages(std::size_t size, std::uint32_t turns) {
+  static const std::vector<std::uint8_t> source(64u << 20, 5);
+  size = std::min(size, source.size());
+  Clock::duration spent{};
+  unsigned seen = 0;
+  for (std::uint32_t turn = 0; turn < turns; ++turn) {
+    const auto start = Clock::now();
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return 0;
+    std::memcpy(pages, source.data(), size);
+    spent += Clock::now() - start;
+    seen += static_cast<const volatile std::uint8_t*>(pages)[size - 1];
+    munmap(pages, size);
+  }
+  if (seen != 5u * turns) return 0;
+  const double seconds = std::chrono::duration<double>(spent).count();
+  return static_cast<double>(size) * turns / (1024.0 * 1024.0) / seconds;
+}
+
+// Runs `step(i)` for i from 0 to count - 1 on the main loop, a few hundred a turn so that
+// what the steps hand to the web view can leave between turns, then answers.
+void inTurns(std::uint32_t count, std::function<tesvine::Status(std::uint32_t)> step,
+             tesvine::bridge::Resolver resolver) {
+  struct Work {
+    std::uint32_t next = 0;
+    std::uint32_t count;
+    std::function<tesvine::Status(std::uint32_t)> step;
+    tesvine::bridge::Resolver resolver;
+  };
+  auto* work = new Work{0, count, std::move(step), std::move(resolver)};
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Work*>(data);
+        for (int i = 0; i < 256 && w->next < w->count; ++i, ++w->next) {
+          if (auto done = w->step(w->next); !done) {
+            w->resolver.resolve(CallAnswer::error(done.error()));
+            return G_SOURCE_REMOVE;
+          }
+        }
+        if (w->next < w->count) return G_SOURCE_CONTINUE;
+        w->resolver.resolve(CallAnswer::json("null"));
+        return G_SOURCE_REMOVE;
+      },
+      work, [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
 class BenchGroup final : public tesvine::bridge::CommandGroup {
  public:
   std::string_view name() const override { return "bench"; }
 
+  tesvine::Status setup(tesvine::AppCore& core) override {
+    auto event = tesvine::commands::event::EventName::forEmission(kEchoEvent);
+    if (!event) return tesvine::Error{event.error()};
+    core.attachments().get<tesvine::commands::event::HostListeners>().listen(
+        *event, tesvine::EventTarget::any(),
+        [](const tesvine::commands::event::EventName&, const std::string&) {
+          timings.arrived("emit");
+        });
+    return tesvine::okStatus();
+  }
+
   bool handle(tesvine::AppCore& core, tesvine::bridge::Invocation invocation) override {
     const tesvine::bridge::Arguments args(invocation);
-    if (invocation.command == "ping" || invocation.command == "pong" ||
-        invocation.command == "direct" || invocation.command == "burst" ||
-        invocation.command == "sink") {
-      invocation.resolver.resolve(CallAnswer::json("null"));
-    } else if (invocation.command == "key") {
-      invocation.resolver.resolve(CallAnswer::value(core.invokeKey()));
-    } else if (invocation.command == "bytes") {
-      auto size = args.required<std::uint32_t>("size");
-      invocation.resolver.resolve(size ? CallAnswer::bytes(tesvine::bridge::Bytes(*size, 7))
-                                       : CallAnswer::error(size.error()));
-    } else if (invocation.command == "done") {
-      auto blocks = args.required<std::uint32_t>("blocks");
-      if (!blocks || *blocks == 0) {
-        invocation.resolver.resolve(CallAnswer::error("blocks is required"));
+    const std::string& command = invocation.command;
+    const tesvine::bridge::Resolver& resolver = invocation.resolver;
+    if (command == "ping") {
+      timings.arrived("call");
+      resolver.resolve(CallAnswer::json("null"));
+    } else if (command == "burst") {
+      resolver.resolve(CallAnswer::json("null"));
+    } else if (command == "round") {
+      auto index = args.required<std::uint32_t>("index");
+      if (index) timings.setRound(static_cast<int>(*index));
+      resolver.resolve(index ? CallAnswer::json("null") : CallAnswer::error(index.error()));
+    } else if (command == "floor") {
+      auto pinned = args.required<bool>("pinned");
+      auto trips = args.required<std::uint32_t>("trips");
+      if (!pinned || !trips || *trips == 0 || *trips > 100000) {
+        resolver.resolve(CallAnswer::error("floor takes pinned and 1 to 100000 trips"));
         return true;
       }
-      const nlohmann::json figures = {
-          {"ipcCall", arrivals.rounds(kReplyPingKind, *blocks)},
-          {"schemeCall", arrivals.rounds(kPingKind, *blocks)},
-          {"hostMicros", hostTimes.summary()},
-          {"replyMicros", replyTimes.summary()},
-          {"floorReplyMicros", floorReplyTimes.summary()},
-          {"bareFetch", arrivals.rounds("rawbench GET /ping", *blocks)},
-          {"floor", arrivals.rounds("floor", *blocks)},
-          {"floorError", arrivals.rounds("floorError", *blocks)},
-          {"hopError", arrivals.rounds("hopError", *blocks)},
-          {"hopLean", arrivals.rounds("hopLean", *blocks)},
-          {"handCall", arrivals.rounds(kReplyPongKind, *blocks)},
-          {"directCall", arrivals.rounds(kDirectKind, *blocks)},
-          {"directNoCall", arrivals.rounds(kDirectNoCallKind, *blocks)},
-          {"floorValue", arrivals.rounds("floorValue", *blocks)},
-          {"preflights", arrivals.rounds("ipc OPTIONS ipc://localhost/plugin%3Abench%7Cping", 1)},
-      };
-      std::cout << "figures " << figures.dump() << std::endl;
-      invocation.resolver.resolve(CallAnswer::json("null"));
+      core.spawn([resolver, pinned = *pinned, trips = *trips] {
+        auto micros = socketFloor(pinned, trips);
+        if (!micros) return resolver.resolve(CallAnswer::error(micros.error()));
+        timings.add(pinned ? "floor pinned" : "floor unpinned", *micros);
+        resolver.resolve(CallAnswer::json("null"));
+      });
+    } else if (command == "bytes") {
+      auto size = args.required<std::uint32_t>("size");
+      resolver.resolve(size ? CallAnswer::bytes(tesvine::bridge::Bytes(*size, 7))
+                            : CallAnswer::error(size.error()));
+    } else if (command == "sink") {
+      const auto* body = std::get_if<tesvine::bridge::Bytes>(&invocation.body);
+      const bool intact = body && !body->empty() && body->front() == 3 && body->back() == 3;
+      resolver.resolve(intact ? CallAnswer::value(body->size())
+                              : CallAnswer::error("sink takes raw bytes of value 3"));
+    } else if (command == "copy") {
+      auto size = args.required<std::uint32_t>("size");
+      auto turns = args.required<std::uint32_t>("turns");
+      const double rate = size && turns && *size > 0 && *turns > 0 && *turns <= 10000
+                              ? copyIntoFreshPages(*size, *turns)
+                              : 0;
+      resolver.resolve(rate > 0 ? CallAnswer::value(rate)
+                                : CallAnswer::error("copy takes a size and 1 to 10000 turns"));
+    } else if (command == "flood") {
+      auto event = args.required<std::string>("event");
+      auto count = args.required<std::uint32_t>("count");
+      if (!event || !count) {
+        resolver.resolve(CallAnswer::error("flood takes an event and a count"));
+        return true;
+      }
+      inTurns(
+          *count,
+          [weak = core.weak_from_this(), event = *event](std::uint32_t i) -> tesvine::Status {
+            auto core = weak.lock();
+            if (!core) return tesvine::Error{"the application has shut down"};
+            return tesvine::commands::event::emitToAll(*core, event, i);
+          },
+          resolver);
+    } else if (command == "stream") {
+      auto id = args.channel("channel");
+      auto count = args.required<std::uint32_t>("count");
+      if (!id || !count) {
+        resolver.resolve(CallAnswer::error(!id ? id.error() : count.error()));
+        return true;
+      }
+      inTurns(
+          *count,
+          [channel = tesvine::bridge::Channel::page(core, invocation.webviewLabel, id->callback)](
+              std::uint32_t i) { return channel.send(std::to_string(i)); },
+          resolver);
+    } else if (command == "done") {
+      std::cout << "figures " << timings.figures().dump() << std::endl;
+      resolver.resolve(CallAnswer::json("null"));
     } else {
       return false;
     }
@@ -440,7 +429,8 @@ tesvine::ApplicationContext benchContext() {
   if (!url) throw std::runtime_error("TESVINE_E2E_WEB_CONTENT_BASE is not a URL");
   context.configuration.build.webContentBase = *url;
   context.configuration.build.devServerUrl = *url;
-  for (const char* command : {"ping", "pong", "direct", "burst", "key", "bytes", "sink", "done"}) {
+  for (const char* command :
+       {"ping", "burst", "round", "floor", "bytes", "sink", "copy", "flood", "stream", "done"}) {
     tesvine::CommandGrant grant;
     grant.windowPatterns.push_back(tesvine::GlobPattern::parse("main").value());
     context.accessPolicy.granted[std::string("plugin:bench|") + command] = {std::move(grant)};
@@ -451,7 +441,7 @@ tesvine::ApplicationContext benchContext() {
 }  // namespace
 
 int main() {
-  TimingPlatform platform(tesvine::platform::gtk::createGtkPlatform());
+  BenchPlatform platform(tesvine::platform::gtk::createGtkPlatform());
   tesvine::RunOptions options;
   options.contextFactory = benchContext;
   options.extraGroups.push_back(std::make_shared<BenchGroup>());
