@@ -234,6 +234,12 @@ Normalized normalizeParts(PathStyle style, std::string_view path) {
   Normalized out;
   out.text = std::string(path.substr(0, parsed.prefixEnd));
   if (parsed.rootSeparator) out.text += separator(style);
+  // A part such as "C:" or "x:." that came after a dropped "." or ".." would lead the result
+  // and be read back as a drive: the "." stays in front so the path stays relative.
+  if (out.text.empty() && !kept.empty() &&
+      readHead(style, kept.front()).prefix != PrefixKind::None) {
+    out.text = std::string(".") + separator(style);
+  }
   for (std::string_view part : kept) {
     const bool afterBareDrive = out.text.size() == parsed.prefixEnd && parsed.isBareDrive();
     if (!out.text.empty() && !endsWithSeparator(style, out.text) && !afterBareDrive) {
@@ -427,10 +433,12 @@ Result<std::string> resolve(PathStyle style, std::span<const std::string> paths,
   for (const std::string& part : paths) joined.push(part);
   std::string resolved = normalizeParts(style, std::move(joined).take()).text;
   if (style == PathStyle::Windows) {
-    // A drive-relative result ("D:x" on a drive other than the current one) is taken from
-    // that drive's root, as the system does when it holds no folder for that drive.
+    // A drive-relative result ("D:x" on a drive other than the current one, or "\\?\D:x",
+    // which the system never reads relative to anything) is taken from that drive's root, as
+    // the system does when it holds no folder for that drive.
     const PathHead head = readHead(style, resolved);
-    if (head.prefix == PrefixKind::Disk && !head.rootSeparator) {
+    if ((head.prefix == PrefixKind::Disk || head.prefix == PrefixKind::VerbatimDisk) &&
+        !head.rootSeparator) {
       resolved.insert(head.prefixEnd, 1, '\\');
     }
   }
@@ -456,9 +464,15 @@ std::string normalize(PathStyle style, std::string_view path) {
 std::string join(PathStyle style, std::span<const std::string> parts) {
   std::string joined;
   for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    joined += part;
-    if (!endsWithSeparator(style, part)) joined += separator(style);
+    std::string_view piece = part;
+    // Separators meeting at a seam would read as a share or device prefix ("\" then "\."
+    // is "\\.\"), so only the first part may start one.
+    if (endsWithSeparator(style, joined)) {
+      while (!piece.empty() && isSeparator(style, piece.front())) piece.remove_prefix(1);
+    }
+    if (piece.empty()) continue;
+    joined += piece;
+    if (!endsWithSeparator(style, piece)) joined += separator(style);
   }
   std::string result = dropLongPathPrefix(style, normalizeParts(style, joined).text);
   return result.empty() ? std::string(".") : result;

@@ -212,6 +212,17 @@ TEST(WindowsPath, Normalize) {
       {"\\\\?\\C:\\con\\x", "\\\\?\\C:\\con\\x"},
       {"\\\\?\\UNC\\server\\share\\x\\..\\y", "\\\\?\\UNC\\server\\share\\y"},
       {"\\\\.\\COM1\\x\\.", "\\\\.\\COM1\\x"},
+      // A part with a colon behind a dropped "." or ".." must not come to the front, where
+      // it would read as a drive.
+      {".\\C:\\", ".\\C:\\"},
+      {".\\C:.", ".\\C:."},
+      {"./c:/x", ".\\c:\\x"},
+      {"..\\C:x", ".\\C:x"},
+      {"a\\..\\D:", ".\\D:"},
+      {"a\\..\\..\\z:\\..\\y:", ".\\y:"},
+      {".\\1:x", "1:x"},
+      {"\\.\\C:", "\\C:"},
+      {"C:.\\D:", "C:D:"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -237,6 +248,13 @@ TEST(WindowsPath, Join) {
       {{"\\\\server", "share", "x"}, "\\\\server\\share\\x"},
       {{"\\\\?\\C:\\", "x"}, "C:\\x"},
       {{"\\\\?\\C:\\", "aux"}, "\\\\?\\C:\\aux"},
+      {{"", ".", "x:."}, ".\\x:."},
+      {{"..", "C:"}, ".\\C:"},
+      {{".", "C:\\", "x"}, ".\\C:\\x"},
+      // Separators where two parts meet never make a share or a device.
+      {{"\\", "\\", "."}, "\\"},
+      {{"/", "/server", "share"}, "\\server\\share"},
+      {{"\\\\server", "\\share"}, "\\\\server\\share\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -356,6 +374,11 @@ TEST(WindowsPath, ResolveFromTheCurrentDirectory) {
       {{"\\\\server\\share\\a", "..\\.."}, "\\\\server\\share\\"},
       {{"\\\\?\\C:\\a\\b"}, "C:\\a\\b"},
       {{"\\\\?\\C:\\a", "prn"}, "\\\\?\\C:\\a\\prn"},
+      // A long-path drive without a root is not read against any folder: from its root.
+      {{"\\\\?\\C:x"}, "C:\\x"},
+      {{"\\\\?\\D:"}, "D:\\"},
+      {{"\\\\?\\C:x", "..\\..\\nul"}, "\\\\?\\C:\\nul"},
+      {{".\\C:\\x"}, "C:\\work\\dir\\C:\\x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -366,6 +389,86 @@ TEST(WindowsPath, ResolveFromTheCurrentDirectory) {
   EXPECT_EQ(outcome(resolve(kWin, x, std::string("\\\\?\\C:\\long"))), "C:\\long\\x");
   EXPECT_EQ(outcome(resolve(kWin, x, Error{"Access is denied."})),
             "error: failed to read current dir: Access is denied.");
+}
+
+// Every text of up to `count` pieces, each piece one of `pieces`.
+std::vector<std::string> everyText(const std::vector<std::string>& pieces, int count) {
+  std::vector<std::string> texts = {""};
+  std::size_t from = 0;
+  for (int length = 1; length <= count; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const std::string& piece : pieces) texts.push_back(texts[i] + piece);
+    }
+    from = to;
+  }
+  return texts;
+}
+
+// Whether the text starts as a drive ("C:") or a share or device ("\\"), the two ways a
+// path names something outside the current folder's own drive.
+bool startsWithPrefix(std::string_view path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() < 2) return false;
+  const bool letter = (path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z');
+  return (letter && path[1] == ':') || (separator(path[0]) && separator(path[1]));
+}
+
+// The pieces that make paths hard: every prefix form, drive letters in the middle, dots.
+const std::vector<std::string>& hardPieces() {
+  static const std::vector<std::string> pieces = {
+      "\\", "/", ".", "..", "a", "C:", "x:.", "?", "\\\\?\\", "\\\\.\\", "UNC", "nul", " "};
+  return pieces;
+}
+
+TEST(WindowsPath, NormalizeIsIdempotentAndKeepsWhatKindOfPathItIs) {
+  for (const std::string& path : everyText(hardPieces(), 4)) {
+    SCOPED_TRACE(path);
+    const std::string once = normalize(kWin, path);
+    ASSERT_EQ(normalize(kWin, once), once);
+    ASSERT_EQ(isAbsolute(kWin, once), isAbsolute(kWin, path));
+    // A relative path never comes out as a drive or share path.
+    if (!startsWithPrefix(path)) {
+      ASSERT_FALSE(startsWithPrefix(once)) << once;
+    }
+  }
+}
+
+TEST(WindowsPath, JoinedRelativePartsStayRelative) {
+  const std::vector<std::string> pieces = {
+      "", ".", "..", "a", "C:", "x:.", "C:\\", "\\", "a\\..", "\\\\?\\C:x"};
+  for (const std::string& first : pieces) {
+    for (const std::string& second : pieces) {
+      for (const std::string& third : pieces) {
+        const std::vector<std::string> parts = {first, second, third};
+        const std::string joined = join(kWin, parts);
+        SCOPED_TRACE(first + " | " + second + " | " + third + " -> " + joined);
+        ASSERT_EQ(normalize(kWin, joined), joined);
+        const std::string& lead = !first.empty() ? first : !second.empty() ? second : third;
+        if (!startsWithPrefix(lead)) {
+          ASSERT_FALSE(startsWithPrefix(joined));
+        }
+      }
+    }
+  }
+}
+
+TEST(WindowsPath, ResolveAlwaysAnswersAnAbsolutePath) {
+  const std::vector<std::string> currentDirectories = {"C:\\work\\dir", "\\\\server\\share\\x",
+                                                       "\\\\?\\C:\\long"};
+  const std::vector<std::string> texts = everyText(hardPieces(), 3);
+  for (const std::string& cwd : currentDirectories) {
+    for (const std::string& first : texts) {
+      for (const std::string& second : {std::string(), std::string("..\\b"), std::string("D:x")}) {
+        const std::vector<std::string> parts = {first, second};
+        SCOPED_TRACE(cwd + " | " + first + " | " + second);
+        const Result<std::string> resolved = resolve(kWin, parts, cwd);
+        ASSERT_TRUE(resolved.ok()) << resolved.error();
+        ASSERT_TRUE(isAbsolute(kWin, *resolved)) << *resolved;
+        ASSERT_EQ(normalize(kWin, *resolved), *resolved);
+      }
+    }
+  }
 }
 
 TEST(WindowsPath, LongPathPrefixDroppedOnlyForPlainDrivePaths) {
