@@ -216,10 +216,18 @@ Status MenuCall::place(const MenuPtr& container, std::vector<MenuPtr> items, std
     return Error{"menu error: position " + std::to_string(position) +
                  " is past the end of the menu"};
   }
-  container->items.insert(container->items.begin() + static_cast<std::ptrdiff_t>(position),
-                          std::make_move_iterator(items.begin()),
+  const auto at = container->items.begin() + static_cast<std::ptrdiff_t>(position);
+  const std::size_t count = items.size();
+  container->items.insert(at, std::make_move_iterator(items.begin()),
                           std::make_move_iterator(items.end()));
-  return okStatus();
+  // The container may sit deep inside a menu bar: every menu it reaches counts.
+  Status nested = menu::checkNesting(*container);
+  if (nested) nested = menu::checkShownNesting(core_);
+  if (!nested) {
+    const auto first = container->items.begin() + static_cast<std::ptrdiff_t>(position);
+    container->items.erase(first, first + static_cast<std::ptrdiff_t>(count));
+  }
+  return nested;
 }
 
 Result<nlohmann::json> MenuCall::create() {
@@ -232,6 +240,8 @@ Result<nlohmann::json> MenuCall::create() {
   const ItemDescription fields = *options ? (*options)->fields : ItemDescription{};
   auto made = build(fields, *kind, true);
   if (!made) return Error{made.error()};
+  // Items given as existing objects may bring their own levels along.
+  if (Status nested = menu::checkNesting(**made); !nested) return Error{nested.error()};
   auto rid = keepInWebView(core_, invocation_.webviewLabel, *made);
   if (!rid) return Error{rid.error()};
   registerHandler(*made, *handler);
@@ -379,6 +389,7 @@ Result<nlohmann::json> MenuCall::popup() {
 Result<nlohmann::json> MenuCall::setAsMenu(bool forApp) {
   auto menu = targetOfKind(MenuKind::Menu);
   if (!menu) return Error{menu.error()};
+  if (Status nested = menu::checkNesting(**menu); !nested) return Error{nested.error()};
   MenuPtr previous;
   if (forApp) {
     previous = std::exchange(state_.appMenu, *menu);

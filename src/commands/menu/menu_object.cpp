@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -63,6 +64,29 @@ bool MenuObject::holds(const MenuObject* other) const {
     }
   }
   return false;
+}
+
+namespace {
+
+// Each shared object is counted once, so a submenu placed many times over at every level
+// costs no more than its own items. The model holds no cycle (a menu cannot contain itself)
+// and no more levels than the limit plus what one call adds, so the recursion stays short.
+int levelsBelow(const MenuObject& object, std::unordered_map<const MenuObject*, int>& counted) {
+  if (object.items.empty()) return 0;
+  if (auto found = counted.find(&object); found != counted.end()) return found->second;
+  int deepest = 0;
+  for (const auto& item : object.items) {
+    if (item->isContainer()) deepest = std::max(deepest, levelsBelow(*item, counted));
+  }
+  counted.emplace(&object, deepest + 1);
+  return deepest + 1;
+}
+
+}  // namespace
+
+int MenuObject::levels() const {
+  std::unordered_map<const MenuObject*, int> counted;
+  return levelsBelow(*this, counted);
 }
 
 std::shared_ptr<MenuObject> MenuObject::findNumber(std::uint64_t number) const {

@@ -43,6 +43,9 @@ class MenuObject final : public Resource {
   // Whether `other` is this object or sits anywhere below it. Objects may be shared between
   // containers, so both walks visit each object once, without recursion.
   bool holds(const MenuObject* other) const;
+  // How many levels of items show below this object: 0 for an item or an empty container,
+  // 1 for a container of items that are not containers, and so on.
+  int levels() const;
   // The object numbered `number` below this one; null when there is none.
   std::shared_ptr<MenuObject> findNumber(std::uint64_t number) const;
 

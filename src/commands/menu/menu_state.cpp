@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "bridge/json_text.h"
+#include "commands/menu/menu_description.h"
 #include "host/app_core.h"
 
 namespace tesvine::commands::menu {
 namespace {
 
-// A page could share one submenu many times over at every level; these bounds keep what is
-// shown, and the stack that shows it, small whatever the model holds.
-constexpr int kDeepestShown = 32;
+// A page could share one submenu many times over at every level; this bound keeps what is
+// shown small whatever the model holds. Menus are refused before they nest deeper than
+// kDeepestMenu (checkNesting), so the depth here only guards the stack.
 constexpr int kMostShownItems = 4096;
 
 void appendNodes(const MenuObject& container, std::vector<platform::MenuNode>& out, int depth,
@@ -19,7 +20,7 @@ void appendNodes(const MenuObject& container, std::vector<platform::MenuNode>& o
     if (budget <= 0) return;
     --budget;
     platform::MenuNode node = item->node(/*withItems=*/false);
-    if (item->isContainer() && depth < kDeepestShown) {
+    if (item->isContainer() && depth < kDeepestMenu) {
       appendNodes(*item, node.items, depth + 1, budget);
     }
     out.push_back(std::move(node));
@@ -75,9 +76,28 @@ MenuState& menuState(AppCore& core) {
   return core.attachments().get<MenuState>();
 }
 
+Status checkNesting(const MenuObject& menu) {
+  if (menu.levels() <= kDeepestMenu) return okStatus();
+  return Error{"menu error: menus may not nest deeper than " + std::to_string(kDeepestMenu) +
+               " levels"};
+}
+
+Status checkShownNesting(AppCore& core) {
+  MenuState& state = menuState(core);
+  if (state.appMenu) {
+    if (Status nested = checkNesting(*state.appMenu); !nested) return nested;
+  }
+  for (const auto& [label, menu] : state.windowMenus) {
+    if (!menu) continue;
+    if (Status nested = checkNesting(*menu); !nested) return nested;
+  }
+  return okStatus();
+}
+
 Status showMenuBars(AppCore& core) {
   platform::NativeMenus* menus = core.platform().menus();
   if (!menus) return Error{"menu error: this system shows no menus"};
+  if (Status nested = checkShownNesting(core); !nested) return nested;
   MenuState& state = menuState(core);
   for (const WindowPair& pair : liveWindows(core)) {
     std::shared_ptr<MenuObject> menu = state.appMenu;
@@ -102,6 +122,7 @@ Status showPopup(AppCore& core, const std::string& windowLabel,
                  std::optional<platform::PhysicalPosition> at) {
   platform::NativeMenus* menus = core.platform().menus();
   if (!menus) return Error{"menu error: this system shows no menus"};
+  if (Status nested = checkNesting(*menu); !nested) return nested;
   auto window = core.nativeWindow(windowLabel);
   if (!window) return okStatus();
   auto webview = core.nativeWebView(windowLabel);

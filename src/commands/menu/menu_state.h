@@ -34,6 +34,12 @@ struct MenuState {
 
 MenuState& menuState(AppCore& core);
 
+// Fails with the menu error for a menu that holds more levels than kDeepestMenu: the native
+// menus show every level or none.
+Status checkNesting(const MenuObject& menu);
+// The same for every menu that is some window's menu bar now.
+Status checkShownNesting(AppCore& core);
+
 // Shows every window's menu bar as the model has it now: the window's own menu, else the
 // application's. Main thread.
 Status showMenuBars(AppCore& core);
