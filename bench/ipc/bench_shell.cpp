@@ -93,7 +93,9 @@ class Timings {
     nlohmann::json out = nlohmann::json::object();
     for (auto& [kind, rounds] : byKind_) {
       nlohmann::json perRound = nlohmann::json::object();
-      for (auto& [round, samples] : rounds) {
+      for (auto& entry : rounds) {
+        const int round = entry.first;
+        std::vector<double>& samples = entry.second;
         if (round <= 0 || samples.empty()) continue;
         std::sort(samples.begin(), samples.end());
         double total = 0;

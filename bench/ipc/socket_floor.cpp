@@ -5,7 +5,7 @@
 //   tesvine_bench_socket_floor <round trips> [pinned]
 //
 // Prints one line: the round trips' durations in nanoseconds, in the order they were made.
-// With "pinned", the two ends run on two different processors (the first two the process
+// With "pinned", the two ends run on two different processors (the two idlest the process
 // may use, or those named by BENCH_FLOOR_CPUS="<a>,<b>"), so every message crosses between
 // cores; otherwise the scheduler places them, and usually keeps them on one core.
 
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +49,26 @@ bool writeMessage(int fd, const std::array<char, kMessageBytes>& message) {
   return write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
 }
 
-// The two processors of the pinned run: BENCH_FLOOR_CPUS, or the first two allowed.
+// Idle time of each processor so far, from /proc/stat, by processor number.
+std::vector<std::pair<int, unsigned long long>> idleTimes() {
+  std::vector<std::pair<int, unsigned long long>> out;
+  FILE* stat = std::fopen("/proc/stat", "r");
+  if (!stat) return out;
+  char line[512];
+  while (std::fgets(line, sizeof line, stat)) {
+    int cpu = -1;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0;
+    if (std::sscanf(line, "cpu%d %llu %llu %llu %llu", &cpu, &user, &nice, &system, &idle) == 5) {
+      out.emplace_back(cpu, idle);
+    }
+  }
+  std::fclose(stat);
+  return out;
+}
+
+// The two processors of the pinned run: BENCH_FLOOR_CPUS, or of those this process may use
+// the two that were idle the most over a moment, since on a shared machine a busy one would
+// measure its other work's time slices rather than the crossing.
 std::optional<std::pair<int, int>> pinnedProcessors() {
   if (const char* chosen = std::getenv("BENCH_FLOOR_CPUS")) {
     int a = -1;
@@ -61,12 +81,29 @@ std::optional<std::pair<int, int>> pinnedProcessors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return std::nullopt;
-  std::vector<int> found;
-  for (int cpu = 0; cpu < CPU_SETSIZE && found.size() < 2; ++cpu) {
-    if (CPU_ISSET(cpu, &allowed)) found.push_back(cpu);
+  const auto before = idleTimes();
+  usleep(50000);
+  const auto after = idleTimes();
+  std::vector<std::pair<unsigned long long, int>> idlest;  // (idle time, processor)
+  for (const auto& [cpu, idle] : after) {
+    if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) continue;
+    unsigned long long was = idle;
+    for (const auto& [other, earlier] : before) {
+      if (other == cpu) was = earlier;
+    }
+    idlest.emplace_back(idle - was, cpu);
   }
-  if (found.size() < 2) return std::nullopt;
-  return std::pair{found[0], found[1]};
+  if (idlest.size() < 2) {
+    idlest.clear();
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) idlest.emplace_back(0, cpu);
+    }
+    if (idlest.size() < 2) return std::nullopt;
+  }
+  // Most idle first; among equals, the lower number.
+  std::stable_sort(idlest.begin(), idlest.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  return std::pair{idlest[0].second, idlest[1].second};
 }
 
 bool pinTo(int cpu) {
