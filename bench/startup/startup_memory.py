@@ -109,17 +109,19 @@ def descendants(pid):
 
 
 def memory_kib(pid):
-    """(VmRSS, VmHWM) summed over pid and its descendants, and their names."""
+    """(VmRSS, VmHWM) summed over pid and its descendants, and VmRSS by process name."""
     rss = hwm = 0
-    names = []
+    names = {}
     for process in descendants(pid):
         try:
             with open(f"/proc/{process}/status") as f:
                 status = dict(line.split(":", 1) for line in f if ":" in line)
         except OSError:
             continue
-        names.append(status.get("Name", "?").strip())
-        rss += int(status.get("VmRSS", "0 kB").split()[0])
+        own = int(status.get("VmRSS", "0 kB").split()[0])
+        name = status.get("Name", "?").strip()
+        names[name] = names.get(name, 0) + own
+        rss += own
         hwm += int(status.get("VmHWM", "0 kB").split()[0])
     return rss, hwm, names
 
@@ -175,11 +177,18 @@ def main():
             times = [r[0] * 1000 for r in runs]
             rss = [r[1] / 1024 for r in runs]
             hwm = [r[2] / 1024 for r in runs]
-            print(f"\n{name}: processes {', '.join(runs[-1][3])}")
+            last = ", ".join(f"{process} {kib / 1024:.0f}" for process, kib in runs[-1][3].items())
+            print(f"\n{name}: processes (VmRSS in MiB, last run) {last}")
             print(f"  start to load   median {statistics.median(times):7.0f} ms"
                   f"   (min {min(times):.0f}, max {max(times):.0f})")
             print(f"  VmRSS summed    median {statistics.median(rss):7.1f} MiB")
             print(f"  VmHWM summed    median {statistics.median(hwm):7.1f} MiB")
+        # The runs took turns, so each run of the shell has its own run of the baseline.
+        shell, baseline = (results[name] for name, _ in programs)
+        print(f"\n{programs[0][0]} / {programs[1][0]}, median of the {args.runs} pairs of runs:")
+        for index, what in ((0, "start to load"), (1, "VmRSS summed"), (2, "VmHWM summed")):
+            ratio = statistics.median(a[index] / b[index] for a, b in zip(shell, baseline))
+            print(f"  {what:<15} {ratio:5.2f}×")
     finally:
         bus.stop()
         server.stop()
