@@ -20,7 +20,7 @@ is the median of the ratios within the rounds:
 A measurement whose path the shell does not have prints "n/a", and the reason follows the
 table.
 
-    bench/ipc/run_bench.py [build dir] [--rounds N] [--calls N] [--mib N]
+    bench/ipc/run_bench.py [build dir] [--rounds N] [--calls N] [--mib N] [--json FILE]
 
 Build first, as a release build:
     cmake --preset release -B build/release
@@ -183,6 +183,7 @@ def main():
     parser.add_argument("--events", type=int, default=10000)
     parser.add_argument("--sizes", help="transfer sizes in KiB, comma-separated")
     parser.add_argument("--image-mi", default="1,4", help="image sizes in Mi byte values")
+    parser.add_argument("--json", help="also write the raw figures of the run to this file")
     args = parser.parse_args()
 
     shell_path = args.build if args.build.endswith("shell") else os.path.join(
@@ -207,6 +208,9 @@ def main():
         display.stop()
 
     figures = Figures(host, page, args.rounds)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"host": host, "page": page}, f, indent=1)
     print(f"{args.rounds} rounds; per round {args.calls} sequential round trips of each kind in "
           f"blocks of 100 (the floor: {args.floor_trips} a block), {args.mib} MiB per transfer "
           f"size and kind; {shell_path}")
