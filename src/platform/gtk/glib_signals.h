@@ -85,6 +85,10 @@ struct UserMessageReceived : SignalOf<WebKitWebView, gboolean, WebKitUserMessage
 struct LoadChanged : SignalOf<WebKitWebView, void, WebKitLoadEvent> {
   static constexpr const char* kName = "load-changed";
 };
+// The top frame's load failed; TRUE from a handler keeps the engine's error page away.
+struct LoadFailed : SignalOf<WebKitWebView, gboolean, WebKitLoadEvent, gchar*, GError*> {
+  static constexpr const char* kName = "load-failed";
+};
 // Whatever ended the process: a crash, its memory limit, or the shell asking.
 struct WebProcessTerminated : SignalOf<WebKitWebView, void, WebKitWebProcessTerminationReason> {
   static constexpr const char* kName = "web-process-terminated";
