@@ -1,6 +1,11 @@
 // What a refused or failed call turns into. The host answers a failure with a text; the
 // classes below sort the texts that a page can act on, and keep the text as the message.
 
+/**
+ * A refused or failed call. Every call can reject with NoBridgeError (outside the shell),
+ * NotAllowedError (the permission set refuses it) or InvalidArgumentError (an argument of the
+ * wrong type); the commands' doc comments name the failures particular to each.
+ */
 export class TesvineError extends Error {
   /** The command key of the call, "plugin:<group>|<command>". */
   readonly command: string
