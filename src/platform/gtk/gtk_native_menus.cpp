@@ -336,6 +336,29 @@ BarState& barState(GtkWindow* window) {
   return *state;
 }
 
+// Gives the window's focus widget back its focus when it goes. Held by a weak pointer: a
+// widget destroyed meanwhile is left alone.
+class KeepFocus {
+ public:
+  explicit KeepFocus(GtkWindow* window) : window_(window), focus_(gtk_window_get_focus(window)) {
+    if (focus_) g_object_add_weak_pointer(G_OBJECT(focus_), reinterpret_cast<gpointer*>(&focus_));
+  }
+  ~KeepFocus() {
+    if (!focus_) return;
+    g_object_remove_weak_pointer(G_OBJECT(focus_), reinterpret_cast<gpointer*>(&focus_));
+    if (gtk_widget_get_toplevel(focus_) == GTK_WIDGET(window_) &&
+        gtk_window_get_focus(window_) != focus_) {
+      gtk_widget_grab_focus(focus_);
+    }
+  }
+  KeepFocus(const KeepFocus&) = delete;
+  KeepFocus& operator=(const KeepFocus&) = delete;
+
+ private:
+  GtkWindow* window_;
+  GtkWidget* focus_;
+};
+
 void destroyLater(GtkWidget* widget) {
   g_idle_add(
       [](gpointer data) -> gboolean {
@@ -353,6 +376,10 @@ Status GtkNativeMenus::setMenuBar(NativeWindow& window, NativeWebView* webview,
   auto* gtkWindow = dynamic_cast<GtkNativeWindow*>(&window);
   if (!gtkWindow || !gtkWindow->widget()) return Error{"the window is gone"};
   GtkWindow* native = gtkWindow->widget();
+  // Moving the content into the bar's box takes the keyboard focus from it, and so does a
+  // bar that goes: the widget that had it gets it back, or the first key typed after the
+  // bar came would only bring the focus back into the page.
+  KeepFocus keep(native);
   BarState& state = barState(native);
   if (state.bar) {
     // The old bar may be the one whose item is being picked right now.
