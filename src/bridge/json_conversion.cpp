@@ -18,11 +18,10 @@ std::string describeJsonValue(const nlohmann::json& value) {
     case nlohmann::json::value_t::string:
       return "string " + dumpJson(value);
     case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary:  // a compact byte array, still an array to the page
       return "sequence";
     case nlohmann::json::value_t::object:
       return "map";
-    case nlohmann::json::value_t::binary:
-      return "byte array";
     case nlohmann::json::value_t::discarded:
       break;
   }

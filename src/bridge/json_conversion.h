@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/page_json_reader.h"
 #include "support/result.h"
 
 namespace tesvine::bridge {
@@ -33,9 +34,11 @@ Result<T> convertJson(const nlohmann::json& value) {
   return JsonConversion<T>::convert(value);
 }
 
+// The value as the page wrote it: compact byte arrays become arrays of numbers again, so
+// readers of any JSON never meet them.
 template <>
 struct JsonConversion<nlohmann::json> {
-  static Result<nlohmann::json> convert(const nlohmann::json& value) { return value; }
+  static Result<nlohmann::json> convert(const nlohmann::json& value) { return plainJson(value); }
 };
 
 template <>
@@ -95,6 +98,7 @@ requires(!std::same_as<T, bool>) struct JsonConversion<T> {
 template <typename T>
 struct JsonConversion<std::vector<T>> {
   static Result<std::vector<T>> convert(const nlohmann::json& value) {
+    if (value.is_binary()) return fromBytes(value.get_binary());
     if (!value.is_array()) return Error{invalidTypeMessage(value, "a sequence")};
     std::vector<T> items;
     items.reserve(value.size());
@@ -104,6 +108,24 @@ struct JsonConversion<std::vector<T>> {
       items.push_back(std::move(item).value());
     }
     return items;
+  }
+
+ private:
+  // A compact byte array: bytes are taken as they are, and other element types read each
+  // byte as the number it was written as.
+  static Result<std::vector<T>> fromBytes(const std::vector<std::uint8_t>& bytes) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      return std::vector<T>(bytes.begin(), bytes.end());
+    } else {
+      std::vector<T> items;
+      items.reserve(bytes.size());
+      for (std::uint8_t byte : bytes) {
+        auto item = convertJson<T>(nlohmann::json(byte));
+        if (!item) return Error{item.error()};
+        items.push_back(std::move(item).value());
+      }
+      return items;
+    }
   }
 };
 

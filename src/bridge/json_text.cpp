@@ -1,5 +1,7 @@
 #include "bridge/json_text.h"
 
+#include "bridge/page_json_reader.h"
+
 namespace tesvine::bridge {
 namespace {
 
@@ -39,7 +41,9 @@ Result<nlohmann::json> parsePageJson(std::string_view text) {
     return Error{"JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
   }
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
+    auto read = readPageJson(text);
+    if (auto* message = std::get_if<std::string>(&read)) return Error{std::move(*message)};
+    return std::get<nlohmann::json>(std::move(read));
   } catch (const nlohmann::json::exception& failure) {
     return Error{failure.what()};
   } catch (const std::bad_alloc&) {

@@ -14,7 +14,8 @@ namespace tesvine::bridge {
 // page must not be able to exhaust the stack with "[[[[...".
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
-// Parses `text`; the error is the parser's message.
+// Parses `text`; the error is the parser's message. Long arrays of byte values come out as
+// compact binary values (bridge/page_json_reader.h).
 Result<nlohmann::json> parsePageJson(std::string_view text);
 
 // Serialises `value`; strings that are not valid UTF-8 have U+FFFD in place of bad bytes.
