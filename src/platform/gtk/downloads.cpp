@@ -12,6 +12,7 @@
 
 #include "platform/download_name.h"
 #include "platform/gtk/glib_signals.h"
+#include "platform/gtk/runnable_download.h"
 
 namespace tesvine::platform::gtk {
 namespace signal {
@@ -140,13 +141,15 @@ class Shelf {
     row.status = gtk_label_new("Starting…");
     gtk_label_set_xalign(GTK_LABEL(row.status), 0);
     gtk_label_set_line_wrap(GTK_LABEL(row.status), TRUE);
+    // A long path is one word: broken anywhere, it cannot widen the window past the screen.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(row.status), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_selectable(GTK_LABEL(row.status), TRUE);
     auto* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 6);
-    row.cancel = gtk_button_new_with_label("Cancel");
-    row.open = gtk_button_new_with_label("Open");
-    row.showFolder = gtk_button_new_with_label("Show in folder");
+    row.cancel = gtk_button_new_with_mnemonic("_Cancel");
+    row.open = gtk_button_new_with_mnemonic("_Open");
+    row.showFolder = gtk_button_new_with_mnemonic("_Show in folder");
     for (GtkWidget* button : {row.cancel, row.open, row.showFolder}) {
       gtk_container_add(GTK_CONTAINER(buttons), button);
     }
@@ -160,9 +163,11 @@ class Shelf {
     gtk_widget_hide(row.showFolder);
   }
 
+  // Shortened in the middle when it does not fit; the whole name in its tooltip.
   static void setName(Row& row, const std::string& name) {
     GOwned<char> markup(g_markup_printf_escaped("<b>%s</b>", name.c_str()));
     gtk_label_set_markup(GTK_LABEL(row.name), markup.get());
+    gtk_widget_set_tooltip_text(row.name, name.c_str());
   }
 
   void present(WebKitDownload* download) {
@@ -272,9 +277,44 @@ class Shelf {
     gtk_label_set_text(GTK_LABEL(row.status), text.c_str());
   }
 
+  // A page of any origin can start a download without a gesture, so a file that the
+  // desktop would run (a program, a script, a desktop entry, an installer) is opened only
+  // once the user has said yes to a question naming it.
   static void onOpen(GtkButton*, gpointer data) {
     auto* row = static_cast<Row*>(data);
-    launch(*row, row->destination);
+    std::optional<std::string> kind = runnableKind(row->destination);
+    if (!kind) {
+      launch(*row, row->destination);
+      return;
+    }
+    row->shelf->askBeforeRunning(*row, *kind);
+  }
+
+  void askBeforeRunning(Row& row, const std::string& kind) {
+    const std::string name = row.destination.filename().string();
+    GtkWidget* dialog = gtk_message_dialog_new(
+        GTK_WINDOW(window_),
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Open \u201c%s\u201d?", name.c_str());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog),
+        "It is %s: opening it can run it on this computer with your rights. Open it only if "
+        "you trust the site it came from.",
+        kind.c_str());
+    const std::string title = "Open \u201c" + name + "\u201d?";
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Open anyway",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    // Rows live as long as the process, so the answer always finds its row.
+    g_signal_connect(dialog, "response", G_CALLBACK(&Shelf::onRunAnswer), &row);
+    gtk_widget_show_all(dialog);
+  }
+
+  static void onRunAnswer(GtkDialog* dialog, gint response, gpointer data) {
+    auto* row = static_cast<Row*>(data);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (response == GTK_RESPONSE_ACCEPT) launch(*row, row->destination);
   }
 
   static void onShowFolder(GtkButton*, gpointer data) {
