@@ -22,7 +22,7 @@
 namespace tesvine {
 namespace {
 
-constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 constexpr const char* kContextThreadName = "tesvine-context";
 constexpr std::string_view kContextFailureLine =
     "error while building the application context: the generated context failed during "

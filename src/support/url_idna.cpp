@@ -120,7 +120,7 @@ void mapLatin1(char32_t c, std::u32string& out) {
       break;
   }
   if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) {
-    out += c + 0x20;
+    out += static_cast<char32_t>(c + 0x20);
   } else {
     out += c;
   }

@@ -322,9 +322,11 @@ TEST_F(Startup, AFixedRuntimeIsNamedBesideTheExecutableBeforeAnyWindow) {
   };
   for (const auto& [configured, expected] : cases) {
     SCOPED_TRACE(configured);
-    options.contextFactory = [configured] {
+    // Copied by name: Clang 14, which tools/tidy reads the tests with, cannot capture a
+    // structured binding.
+    options.contextFactory = [folder = configured] {
       ApplicationContext context = createApplicationContext();
-      context.configuration.packaging.webViewInstallMode = FixedRuntime{configured};
+      context.configuration.packaging.webViewInstallMode = FixedRuntime{folder};
       return context;
     };
     HeadlessPlatform fresh;

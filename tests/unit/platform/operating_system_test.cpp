@@ -65,7 +65,8 @@ TEST(OperatingSystem, ProcessArgumentsAndExecutableAreThisTestProgram) {
 TEST(OperatingSystem, NewThreadHasTheStackAndNameAskedForAndIsJoined) {
   std::string name;
   bool deepFrameFitted = false;
-  const bool ran = systemOperatingSystem().runOnNewThread(8 * 1024 * 1024, "tesvine-probe", [&] {
+  constexpr std::size_t kStackSize = std::size_t{8} * 1024 * 1024;
+  const bool ran = systemOperatingSystem().runOnNewThread(kStackSize, "tesvine-probe", [&] {
     char buffer[16] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     name = buffer;

@@ -135,7 +135,7 @@ TEST(DefaultWindowIcon, IsThe32PixelIcoImageTopDownInRgbaOrder) {
 
   Bytes converted;
   for (std::size_t stored = 32; stored-- > 0;) {
-    const auto row = slice(image, 40 + stored * 32 * 4, 32 * 4);
+    const auto row = slice(image, 40 + stored * 32 * 4, std::size_t{32} * 4);
     for (std::size_t x = 0; x < 32; ++x) {
       converted.insert(converted.end(),
                        {row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]});

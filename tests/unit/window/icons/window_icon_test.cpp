@@ -96,11 +96,12 @@ TEST(RgbaToNativeIcon, SwapsRedAndBlueStoresRowsBottomUpAndMasksOnlyClearPixels)
 
 TEST(RgbaToNativeIcon, MaskRowsPadToFourBytesPastEveryThirtyTwoPixels) {
   // 33 clear pixels in one row spill one bit into a second 32-bit word.
-  const auto icon = rgbaToNativeIcon(Bytes(33 * 4, 0), 33, 1);
+  const auto icon = rgbaToNativeIcon(Bytes(std::size_t{33} * 4, 0), 33, 1);
   ASSERT_TRUE(icon.ok()) << icon.error();
   ASSERT_EQ(icon->maskStride(), 8u);
   ASSERT_EQ(icon->bytes.size(), 40u + 33 * 4 + 8);
-  EXPECT_EQ(Bytes(icon->bytes.begin() + 40 + 33 * 4, icon->bytes.end()),
+  // The mask is the last 8 bytes: the two words of the one row.
+  EXPECT_EQ(Bytes(icon->bytes.end() - 8, icon->bytes.end()),
             (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0}));
   EXPECT_EQ(le32At(icon->bytes, 4), 33u);
   EXPECT_EQ(le32At(icon->bytes, 8), 2u);
