@@ -59,7 +59,7 @@ TEST(Win32Window, ClassHasNoIconsAndTheWindowOnlyItsSmallIcon) {
   WindowDescription window = description();
   RgbaImage icon;
   icon.width = icon.height = 32;
-  icon.pixels.assign(32 * 32 * 4, 0);
+  icon.pixels.assign(std::size_t{32} * 32 * 4, 0);
   for (std::size_t i = 3; i < icon.pixels.size(); i += 8) icon.pixels[i] = 255;
   window.icon = icon;
   auto made = makeWindow(window);

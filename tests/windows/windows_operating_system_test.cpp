@@ -41,7 +41,8 @@ TEST(WindowsOperatingSystem, ArgumentsAndExecutableAreThisTestProgram) {
 TEST(WindowsOperatingSystem, NewThreadHasTheStackAndNameAskedForAndIsJoined) {
   std::string name;
   bool deepFrameFitted = false;
-  const bool ran = systemOperatingSystem().runOnNewThread(8 * 1024 * 1024, "tesvine-probe", [&] {
+  constexpr std::size_t kStackSize = std::size_t{8} * 1024 * 1024;
+  const bool ran = systemOperatingSystem().runOnNewThread(kStackSize, "tesvine-probe", [&] {
     name = threadDescription(GetCurrentThread());
     // 6 MiB would overflow the default 2 MiB of a thread.
     volatile char big[6 * 1024 * 1024];

@@ -51,7 +51,8 @@ Result<SharedIcon> iconFromRgba(const RgbaImage& image) {
 
   // Blue and red change places; the mask is 1 where a pixel is fully transparent.
   auto* out = static_cast<std::uint8_t*>(bits);
-  const std::size_t maskStride = (image.width + 15) / 16 * 2;  // monochrome rows are words
+  // Monochrome rows are whole words.
+  const std::size_t maskStride = (std::size_t{image.width} + 15) / 16 * 2;
   std::vector<std::uint8_t> mask(maskStride * image.height, 0);
   for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* in = image.pixels.data() + 4 * i;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cwchar>
 #include <utility>
 
@@ -60,7 +61,8 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   self->applicationName_ = description.applicationName;
 
   // The frame is the one of the monitor the sizes were converted with.
-  const UINT dpi = static_cast<UINT>(description.scaleFactor * USER_DEFAULT_SCREEN_DPI + 0.5);
+  const UINT dpi =
+      static_cast<UINT>(std::lround(description.scaleFactor * USER_DEFAULT_SCREEN_DPI));
   const RECT outer = adjustedWindowRect(
       RECT{0, 0, clampLong(description.innerSize.width), clampLong(description.innerSize.height)},
       self->style(), self->exStyle(), dpi ? dpi : USER_DEFAULT_SCREEN_DPI);

@@ -684,25 +684,26 @@ class FakeCoreWebView final : public Com<Stub_ICoreWebView2_22>, public FakeWebV
     return S_OK;
   }
 
-#define TESVINE_FAKE_EVENT(Name, Handler, list)                                                    \
-  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
-    record("WebView.add_" #Name);                                                                  \
-    return list.add(handler, token);                                                               \
-  }                                                                                                \
-  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
-    record("WebView.remove_" #Name);                                                               \
-    return list.remove(token);                                                                     \
+// Every event's handler interface is named after the event.
+#define TESVINE_FAKE_EVENT(Name, list)                                             \
+  HRESULT STDMETHODCALLTYPE add_##Name(ICoreWebView2##Name##EventHandler* handler, \
+                                       EventRegistrationToken* token) override {   \
+    record("WebView.add_" #Name);                                                  \
+    return (list).add(handler, token);                                             \
+  }                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override { \
+    record("WebView.remove_" #Name);                                               \
+    return (list).remove(token);                                                   \
   }
-  TESVINE_FAKE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
-                     resources_)
-  TESVINE_FAKE_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, messages_)
-  TESVINE_FAKE_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler, frames_)
-  TESVINE_FAKE_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, starting_)
-  TESVINE_FAKE_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, loading_)
-  TESVINE_FAKE_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, completed_)
-  TESVINE_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, newWindows_)
-  TESVINE_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, closes_)
-  TESVINE_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, failures_)
+  TESVINE_FAKE_EVENT(WebResourceRequested, resources_)
+  TESVINE_FAKE_EVENT(WebMessageReceived, messages_)
+  TESVINE_FAKE_EVENT(FrameCreated, frames_)
+  TESVINE_FAKE_EVENT(NavigationStarting, starting_)
+  TESVINE_FAKE_EVENT(ContentLoading, loading_)
+  TESVINE_FAKE_EVENT(NavigationCompleted, completed_)
+  TESVINE_FAKE_EVENT(NewWindowRequested, newWindows_)
+  TESVINE_FAKE_EVENT(WindowCloseRequested, closes_)
+  TESVINE_FAKE_EVENT(ProcessFailed, failures_)
 #undef TESVINE_FAKE_EVENT
 
   // The page's side.

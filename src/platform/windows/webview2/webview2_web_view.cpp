@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -55,12 +56,21 @@ class PendingRequest {
     }
     // The runtime's objects belong to the main thread: the task holds them as a plain
     // pointer, so a refused task (the loop has ended, the process is on its way out) leaves
-    // them alone rather than releasing them here.
-    auto* exchange = new Exchange(std::move(exchange_));
-    (void)loop_.post([exchange, unanswered] {
-      std::unique_ptr<Exchange> owned(exchange);
-      owned->finish(unanswered);
-    });
+    // them alone rather than releasing them here. Memory running out does the same: an
+    // exception must not leave a destructor.
+    auto* exchange = new (std::nothrow) Exchange(std::move(exchange_));
+    if (!exchange) {
+      exchange_.leave();
+      return;
+    }
+    try {
+      (void)loop_.post([exchange, unanswered] {
+        std::unique_ptr<Exchange> owned(exchange);
+        owned->finish(unanswered);
+      });
+    } catch (...) {
+      // A task that could not be queued is one refused: the exchange stays as it is.
+    }
   }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
@@ -83,6 +93,12 @@ class PendingRequest {
       deferral.Reset();
       args.Reset();
       environment.Reset();
+    }
+    // Gives up the references without releasing them, off the main thread.
+    void leave() {
+      (void)deferral.Detach();
+      (void)args.Detach();
+      (void)environment.Detach();
     }
   };
 
