@@ -55,9 +55,13 @@ const mistakes = [
 ]
 
 suite('mistakes that must not compile', () => {
-  for (const [what, right, mistake, code] of mistakes) {
+  // The right versions compile together, each as a module of its own, in one program.
+  const rightVersions = () => typecheck(Object.fromEntries(mistakes.map(([, right], i) => [`right${i}.ts`, head + right])))
+  let right = null
+  for (const [i, [what, , mistake, code]] of mistakes.entries()) {
     test(what, () => {
-      const good = typecheck({ 'right.ts': head + right })
+      right ??= rightVersions()
+      const good = right.filter((d) => d.file === `right${i}.ts`)
       assert.deepEqual(good, [], `the right code must compile:\n${describe(good)}`)
       const bad = typecheck({ 'mistake.ts': head + mistake })
       assert.ok(bad.length > 0, 'the mistake compiled')
