@@ -38,17 +38,33 @@ Status Channel::send(ChannelMessage message) const {
   std::optional<std::uint32_t> index;
   if (nextIndex_) index = nextIndex_->fetch_add(1, std::memory_order_relaxed);
 
+  // Where the backend hands messages to the page's delivery function, bytes go as they are.
+  // The first line is "<callback> <index, or ->".
+  const auto head = [&] {
+    return std::to_string(callback_) + ' ' + (index ? std::to_string(*index) : "-") + '\n';
+  };
   if (const auto* json = std::get_if<std::string>(&message)) {
     // Never JSON.parse here: below the direct limit a literal is as fast.
     if (json->size() < kDirectJsonLimit) {
-      return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(*json, index)),
-                                  document_);
+      return core->deliverToPage(
+          webviewLabel_,
+          platform::PageDelivery{platform::PageDelivery::Kind::ChannelMessage, head() + *json,
+                                 std::nullopt},
+          [callback = callback_, json = *json, index] {
+            return callbackScript(callback, indexed(json, index));
+          },
+          document_);
     }
   } else if (const auto& bytes = std::get<bridge::Bytes>(message);
              bytes.size() < kDirectBytesLimit) {
-    const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
-    return core->evaluateScript(webviewLabel_, callbackScript(callback_, indexed(buffer, index)),
-                                document_);
+    return core->deliverToPage(
+        webviewLabel_,
+        platform::PageDelivery{platform::PageDelivery::Kind::ChannelMessage, head(), bytes},
+        [callback = callback_, bytes, index] {
+          const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
+          return callbackScript(callback, indexed(buffer, index));
+        },
+        document_);
   }
 
   if (document_ && core->currentDocument(webviewLabel_) != document_) return okStatus();

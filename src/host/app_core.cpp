@@ -119,6 +119,33 @@ Status AppCore::evaluateScript(const std::string& webviewLabel, const std::strin
   return okStatus();
 }
 
+Status AppCore::deliverToPage(const std::string& webviewLabel, platform::PageDelivery delivery,
+                              std::function<std::string()> script,
+                              std::optional<std::uint64_t> document) {
+  if (!isMainThread()) {
+    std::weak_ptr<AppCore> weak = weak_from_this();
+    return runOnMainThread([weak, webviewLabel, delivery = std::move(delivery),
+                            script = std::move(script), document]() mutable {
+      if (auto core = weak.lock()) {
+        (void)core->deliverToPage(webviewLabel, std::move(delivery), std::move(script), document);
+      }
+    });
+  }
+  std::shared_ptr<platform::NativeWebView> webview;
+  std::string documentUrl;
+  {
+    auto registry = webviews_.lock();
+    auto it = registry->find(webviewLabel);
+    if (it == registry->end()) return okStatus();
+    if (document && it->second.document != *document) return okStatus();
+    webview = it->second.webview;
+    documentUrl = it->second.documentUrl;
+  }
+  if (!webview) return okStatus();
+  if (!webview->deliver(std::move(delivery), documentUrl)) webview->evaluate(script(), documentUrl);
+  return okStatus();
+}
+
 std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webviewLabel) {
   auto registry = webviews_.lock();
   auto it = registry->find(webviewLabel);

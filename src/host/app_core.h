@@ -97,6 +97,12 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // thread it is posted; that fails once the loop ended.
   Status evaluateScript(const std::string& webviewLabel, const std::string& script,
                         std::optional<std::uint64_t> document = std::nullopt);
+  // Hands an event or channel message to the page's delivery function where the backend can
+  // (NativeWebView::deliver), and otherwise evaluates `script()`, under the same conditions
+  // as evaluateScript.
+  Status deliverToPage(const std::string& webviewLabel, platform::PageDelivery delivery,
+                       std::function<std::string()> script,
+                       std::optional<std::uint64_t> document = std::nullopt);
 
   // The number of the document web view `webviewLabel` shows; nullopt when it is gone.
   std::optional<std::uint64_t> currentDocument(const std::string& webviewLabel);

@@ -25,6 +25,12 @@ std::optional<std::string> scriptForDocument(std::string_view script,
   return guarded;
 }
 
+std::optional<std::string> documentPlace(std::string_view documentUrl) {
+  const std::optional<Url> url = Url::parse(documentUrl);
+  if (!url || !url->hasHost() || url->host().empty()) return std::nullopt;
+  return url->protocol() + "//" + url->host();
+}
+
 bool sameOrigin(std::string_view a, std::string_view b) {
   const std::optional<Url> first = Url::parse(a);
   const std::optional<Url> second = Url::parse(b);

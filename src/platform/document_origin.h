@@ -16,6 +16,10 @@ namespace tesvine::platform {
 // could have replaced. Nothing when the URL has no host to hold the document against.
 std::optional<std::string> scriptForDocument(std::string_view script, std::string_view documentUrl);
 
+// `documentUrl`'s scheme and host as a document there reads them: location.protocol, "//"
+// and location.host. Nothing when the URL has no host.
+std::optional<std::string> documentPlace(std::string_view documentUrl);
+
 // Whether `a` and `b` (URLs, or origins as the engine serialises them) have the same scheme,
 // host and port. False when either has no host.
 bool sameOrigin(std::string_view a, std::string_view b);

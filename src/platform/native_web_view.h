@@ -134,6 +134,18 @@ struct WebViewEvents {
   std::function<void()> closedByPage;
 };
 
+// An event or channel message for the top document, in the form the page's own delivery
+// function reads it (a backend that has one: see NativeWebView::deliver).
+struct PageDelivery {
+  enum class Kind { Event, ChannelMessage };
+  Kind kind = Kind::Event;
+  // Event: "<listener ids, comma-separated> LF <event name> LF <payload JSON>".
+  // ChannelMessage: "<callback> <index, or -> LF <message JSON>", or with `bytes`, the first
+  // line and nothing after it.
+  std::string text;
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
 class NativeWebView {
  public:
   virtual ~NativeWebView() = default;
@@ -141,6 +153,15 @@ class NativeWebView {
   // `documentUrl`'s origin when the script arrives (the backend checks that where the script
   // runs: see document_origin.h). Main thread only.
   virtual void evaluate(const std::string& script, const std::string& documentUrl) = 0;
+  // Hands `delivery` to the page's own delivery function in the top document, if that is of
+  // `documentUrl`'s origin when it arrives, on the same ordered way as the answers to the
+  // document's calls. False where the backend has no such way now; the caller then
+  // evaluates a script of the same effect. Main thread only.
+  virtual bool deliver(PageDelivery delivery, const std::string& documentUrl) {
+    (void)delivery;
+    (void)documentUrl;
+    return false;
+  }
   // What the engine shows as the web view's address. It names the next document as soon as
   // that starts loading (a redirect's target, a failed load's URL), so it says nothing about
   // which document sent a call or runs a script: those go by the committed document and the

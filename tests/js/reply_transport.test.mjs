@@ -168,17 +168,25 @@ describe('calls through the reply transport', () => {
 })
 
 // The engine's web-process module gives the top document a function that sends a call's text
-// straight to the host; `directCalls` records what it was handed.
+// straight to the host; `directCalls` records what it was handed. Handed a function alone, it
+// takes it as the document's delivery function for the host's events and channel messages,
+// which `delivery.deliver` is.
 function directPage(answer = true) {
   const directCalls = []
+  const delivery = { handedOver: 0, deliver: null }
   const page = replyPage({
     directCall(text, onReply, buffer, offset, length) {
+      if (arguments.length === 1 && typeof text === 'function') {
+        delivery.handedOver += 1
+        delivery.deliver = text
+        return true
+      }
       const bytes = buffer === undefined ? undefined : [...new Uint8Array(buffer, offset, length)]
       directCalls.push({ text, onReply, args: arguments.length, bytes })
       return answer
     }
   })
-  return { page, directCalls }
+  return { page, directCalls, delivery }
 }
 
 describe('calls through the engine\'s direct function', () => {
@@ -254,20 +262,68 @@ describe('calls through the engine\'s direct function', () => {
 })
 
 describe('raw bytes beside the direct function\'s reply', () => {
-  test('an answer of raw bytes in base64 becomes a buffer of them, if they are as many as announced', async () => {
+  test('an answer of raw bytes comes as the buffer handed over, if it is one of the size announced', async () => {
     const { page, directCalls } = directPage()
-    page.run(`for (let i = 0; i < 3; i += 1) track(__TESVINE_INTERNALS__.invoke('plugin:test|bytes', { size: 4 }))`)
+    page.run(`for (let i = 0; i < 4; i += 1) track(__TESVINE_INTERNALS__.invoke('plugin:test|bytes', { size: 4 }))`)
     const ids = directCalls.map(({ text }) => JSON.parse(text))
-    const base64 = 'AH+A/w=='
-    directCalls[0].onReply(`r${ids[0].callback} ${ids[0].error} 4`, base64)
-    directCalls[1].onReply(`r${ids[1].callback} ${ids[1].error} 5`, base64)
-    directCalls[2].onReply(`r${ids[2].callback} ${ids[2].error} 4`, 'not base64!')
+    const buffer = page.run('new Uint8Array([0, 127, 128, 255]).buffer')
+    directCalls[0].onReply(`r${ids[0].callback} ${ids[0].error} 4`, buffer)
+    directCalls[1].onReply(`r${ids[1].callback} ${ids[1].error} 5`, buffer)
+    directCalls[2].onReply(`r${ids[2].callback} ${ids[2].error} 4`, 'AH+A/w==')
+    directCalls[3].onReply(`r${ids[3].callback} ${ids[3].error} 4`, page.run('new Uint8Array(4)'))
     await settle()
     const outcomes = page.window.outcomes
-    assert.equal(outcomes.length, 3)
-    assert.equal(page.run(`outcomes[0].ok instanceof ArrayBuffer`), true)
+    assert.equal(outcomes.length, 4)
+    assert.equal(outcomes[0].ok, buffer)
     assert.deepEqual([...new Uint8Array(outcomes[0].ok)], [0, 127, 128, 255])
-    assert.deepEqual([outcomes[1].error, outcomes[2].error],
-      ['the bytes of the answer did not arrive whole', 'the bytes of the answer did not arrive whole'])
+    assert.deepEqual([...outcomes.slice(1)].map((outcome) => outcome.error),
+      Array(3).fill('the bytes of the answer did not arrive whole'))
+  })
+})
+
+describe('the host\'s events and channel messages handed to the delivery function', () => {
+  test('the bridge hands the function over once, before any page script', () => {
+    const { delivery } = directPage()
+    assert.equal(delivery.handedOver, 1)
+    assert.equal(typeof delivery.deliver, 'function')
+  })
+
+  test('events reach the listeners they name and channel messages their callbacks, past the page\'s hooks', () => {
+    const { page, delivery } = directPage()
+    page.run(`window.heard = []
+      const registry = window.__internal_unstable_listeners_object_id__
+      registry.tick = Object.create(null)
+      for (const [listener, name] of [[11, 'a'], [12, 'b'], [13, 'c']]) {
+        const handlerId = __TESVINE_INTERNALS__.transformCallback((data) => heard.push([name, data.id, data.event, data.payload]))
+        registry.tick[listener] = { handlerId }
+      }
+      window.channelId = __TESVINE_INTERNALS__.transformCallback((message) => heard.push(['channel', message]))
+      JSON.parse = () => ({ forged: true })
+      String.prototype.indexOf = () => -1
+      String.prototype.slice = () => 'forged'
+      Function.prototype.call = Function.prototype.apply = () => { throw new Error('hooked') }`)
+    const channel = page.run('channelId')
+    const bytes = page.run('new Uint8Array([7, 8]).buffer')
+    const cases = [
+      ['e', '11,13\ntick\n{"n":[1,"two"]}'],
+      ['c', `${channel} -\n{"plain":true}`],
+      ['c', `${channel} 4\n[1,2]`],
+      ['c', `${channel} 5\n`, bytes],
+      ['e', '99\ntick\nnull'],
+      ['e', '12\nother\nnull'],
+      ['x', `${channel} -\n1`],
+      ['c', 'no line']
+    ]
+    for (const [kind, text, buffer] of cases) delivery.deliver(kind, text, buffer)
+    const heard = page.run('heard')
+    assert.deepEqual(JSON.parse(JSON.stringify(heard.slice(0, 5))), [
+      ['a', 11, 'tick', { n: [1, 'two'] }],
+      ['c', 13, 'tick', { n: [1, 'two'] }],
+      ['channel', { plain: true }],
+      ['channel', { message: [1, 2], index: 4 }],
+      ['channel', { message: {}, index: 5 }]
+    ])
+    assert.equal(heard[4][1].message, bytes)
+    assert.equal(heard.length, 5)
   })
 })

@@ -79,10 +79,6 @@
   const dataViewBuffer = getterOf(DataView.prototype, 'buffer')
   const dataViewOffset = getterOf(DataView.prototype, 'byteOffset')
   const dataViewLength = getterOf(DataView.prototype, 'byteLength')
-  const fromBase64 =
-    typeof Uint8Array.fromBase64 === 'function'
-      ? bindTo(Uint8Array.fromBase64, Uint8Array)
-      : fromBase64ByHand(typeof atob === 'function' ? atob : null)
   const pageDocument = document
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
@@ -106,17 +102,6 @@
 
   // Set for the rest of the document once the call endpoint failed.
   let useMessageEndpoint = false
-
-  // For an engine without Uint8Array.fromBase64.
-  function fromBase64ByHand(decode) {
-    if (decode === null) return null
-    return (text) => {
-      const binary = decode(text)
-      const bytes = new Uint8ArrayType(binary.length)
-      for (let i = 0; i < binary.length; i += 1) bytes[i] = codeUnitAt(binary, i)
-      return bytes
-    }
-  }
 
   // The getters throw for anything that is not of their own kind.
   function isArrayBuffer(value) {
@@ -468,22 +453,16 @@
     answerReply(eventDetail(event))
   }
 
-  // The bytes that the engine's function hands over beside a reply, in base64; null when they
-  // are not whole.
-  function bufferOfBase64(text, size) {
-    if (typeof text !== 'string' || fromBase64 === null) return null
-    let bytes
-    try {
-      bytes = fromBase64(text)
-    } catch (error) {
-      return null
-    }
-    return typedArrayLength(bytes) === size ? bufferOf(bytes) : null
+  // The buffer that the engine's function hands over beside a reply, made for it and seen by
+  // nothing else; null when it is not one, or not of the size announced.
+  function besideBuffer(buffer, size) {
+    if (typeof buffer !== 'object' || buffer === null || !isArrayBuffer(buffer)) return null
+    return arrayBufferLength(buffer) === size ? buffer : null
   }
 
   // One reply: its first character says what it holds (see the host's reply_message.h).
-  // `base64` holds the bytes of an answer that the engine's function hands over beside it.
-  function answerReply(reply, base64) {
+  // `beside` holds the bytes of an answer that the engine's function hands over beside it.
+  function answerReply(reply, beside) {
     if (typeof reply !== 'string') return
     const tag = reply[0]
     if (tag === 'x') {
@@ -502,13 +481,50 @@
       fetchParked(id, toNumber(textFrom(rest, 0, split)), textFrom(rest, split + 1))
     } else if (tag === 'r') {
       const split = indexOf(rest, ' ')
-      const buffer = bufferOfBase64(base64, toNumber(textFrom(rest, split + 1)))
+      const buffer = besideBuffer(beside, toNumber(textFrom(rest, split + 1)))
       if (buffer !== null) bridge.runCallback(id, buffer)
       else bridge.runCallback(toNumber(textFrom(rest, 0, split)), wholeBytesMissing)
     }
   }
 
   if (replyEvents !== null) addEventListener(window, replyEvents.answer, onReply, true)
+
+  // The host's events and channel messages for this document, which the engine's function
+  // hands over on the way its answers come, in the order the host sent them all. The texts'
+  // forms are the host's (platform::PageDelivery). The functions they go to are fixed
+  // members the bridge defines before any page script runs, read once they are there.
+  const listenersFunction = '__internal_unstable_listeners_function_id__'
+  let deliverEvent = null
+
+  function deliverFromHost(kind, text, buffer) {
+    if (typeof text !== 'string') return
+    const lineEnd = indexOf(text, '\n')
+    if (lineEnd < 0) return
+    if (kind === 'e') {
+      const nameEnd = indexOf(text, '\n', lineEnd + 1)
+      if (nameEnd < 0) return
+      if (deliverEvent === null) {
+        const found = getOwnPropertyDescriptor(window, listenersFunction)
+        if (!found || typeof found.value !== 'function') return
+        deliverEvent = found.value
+      }
+      const ids = parseJson('[' + textFrom(text, 0, lineEnd) + ']')
+      const name = textFrom(text, lineEnd + 1, nameEnd)
+      deliverEvent({ event: name, payload: parseJson(textFrom(text, nameEnd + 1)) }, ids)
+    } else if (kind === 'c') {
+      const space = indexOf(text, ' ')
+      const callback = toNumber(textFrom(text, 0, space))
+      const index = textFrom(text, space + 1, lineEnd)
+      const message = buffer !== undefined ? buffer : parseJson(textFrom(text, lineEnd + 1))
+      if (index === '-') {
+        bridge.runCallback(callback, message)
+      } else {
+        bridge.runCallback(callback, { message, index: toNumber(index) })
+      }
+    }
+  }
+
+  if (directCall !== null) directCall(deliverFromHost)
 
   function postMessage(message) {
     if (useMessageEndpoint) {

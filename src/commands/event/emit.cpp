@@ -27,7 +27,11 @@ Status emit(AppCore& core, std::string_view event, const nlohmann::json& payload
       for (const EventListenerEntry& entry : entries->second) {
         if (filter.reaches(entry.target)) ids.push_back(entry.id);
       }
-      Status handed = core.evaluateScript(webviewLabel, deliveryScript(*name, payloadJson, ids));
+      platform::PageDelivery delivery{platform::PageDelivery::Kind::Event,
+                                      deliveryText(*name, payloadJson, ids), std::nullopt};
+      Status handed = core.deliverToPage(
+          webviewLabel, std::move(delivery),
+          [event = *name, payloadJson, ids] { return deliveryScript(event, payloadJson, ids); });
       if (!handed) return handed;
     }
   }

@@ -58,4 +58,19 @@ std::string deliveryScript(const EventName& event, std::string_view payloadJson,
   return script;
 }
 
+std::string deliveryText(const EventName& event, std::string_view payloadJson,
+                         std::span<const std::uint32_t> listenerIds) {
+  std::string text;
+  text.reserve(listenerIds.size() * 11 + event.text().size() + payloadJson.size() + 2);
+  for (std::size_t i = 0; i < listenerIds.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(listenerIds[i]);
+  }
+  text += '\n';
+  text += event.text();
+  text += '\n';
+  text += payloadJson;
+  return text;
+}
+
 }  // namespace tesvine::commands::event

@@ -24,4 +24,9 @@ std::string registrationScript(const EventName& event, std::uint32_t listenerId,
 std::string deliveryScript(const EventName& event, std::string_view payloadJson,
                            std::span<const std::uint32_t> listenerIds);
 
+// The same emission as the text that a backend hands the page's delivery function itself
+// (platform::PageDelivery): "<ids, comma-separated> LF <name> LF <payload JSON>".
+std::string deliveryText(const EventName& event, std::string_view payloadJson,
+                         std::span<const std::uint32_t> listenerIds);
+
 }  // namespace tesvine::commands::event

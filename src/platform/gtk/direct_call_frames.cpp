@@ -41,10 +41,29 @@ std::string wholeFrame(std::uint32_t id, std::string_view text, std::string_view
   return frame;
 }
 
-FrameReader::FrameReader(std::size_t maxFrameBytes) : maxFrameBytes_(maxFrameBytes) {}
+FrameReader::FrameReader(std::size_t maxFrameBytes, BytesPlace place)
+    : maxFrameBytes_(maxFrameBytes), place_(std::move(place)) {}
+
+void FrameReader::breakStream() {
+  broken_ = true;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  consumed_ = 0;
+  inBytes_ = false;
+  pending_ = Frame();
+  target_ = nullptr;
+}
 
 void FrameReader::feed(const char* data, std::size_t size) {
   if (broken_) return;
+  if (inBytes_) {
+    const std::size_t taken = std::min(size, wanted_ - filled_);
+    std::memcpy(target_ + filled_, data, taken);
+    filled_ += taken;
+    data += taken;
+    size -= taken;
+    if (size == 0) return;
+  }
   // What was handed out goes before the buffer grows, so it never holds more than one frame
   // and what arrived after it.
   if (consumed_ > 0) {
@@ -54,34 +73,67 @@ void FrameReader::feed(const char* data, std::size_t size) {
   buffer_.append(data, size);
 }
 
+std::span<std::uint8_t> FrameReader::bytesWanted() {
+  if (!inBytes_ || broken_) return {};
+  return {target_ + filled_, wanted_ - filled_};
+}
+
+void FrameReader::received(std::size_t size) {
+  if (inBytes_) filled_ = std::min(wanted_, filled_ + size);
+}
+
 std::optional<Frame> FrameReader::next() {
   if (broken_) return std::nullopt;
+  if (inBytes_) {
+    if (filled_ < wanted_) return std::nullopt;
+    inBytes_ = false;
+    target_ = nullptr;
+    Frame whole = std::move(pending_);
+    pending_ = Frame();
+    return whole;
+  }
   const std::size_t available = buffer_.size() - consumed_;
   if (available < kFrameHeaderBytes) return std::nullopt;
-  Frame frame;
-  frame.id = numberAt(buffer_, consumed_);
+  const std::uint32_t id = numberAt(buffer_, consumed_);
   const std::size_t textLength = numberAt(buffer_, consumed_ + 4);
   const std::size_t bytesLength = numberAt(buffer_, consumed_ + 8);
   if (textLength > maxFrameBytes_ || bytesLength > maxFrameBytes_ - textLength) {
-    broken_ = true;
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-    consumed_ = 0;
+    breakStream();
     return std::nullopt;
   }
-  if (available - kFrameHeaderBytes < textLength + bytesLength) {
-    buffer_.reserve(consumed_ + kFrameHeaderBytes + textLength + bytesLength);
+  // The buffer waits for the text only: the bytes have a place of their own.
+  if (available - kFrameHeaderBytes < textLength) {
+    buffer_.reserve(consumed_ + kFrameHeaderBytes + textLength);
     return std::nullopt;
   }
+  Frame frame;
+  frame.id = id;
   const std::size_t start = consumed_ + kFrameHeaderBytes;
   frame.text.assign(buffer_, start, textLength);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data()) + start + textLength;
-  frame.bytes.assign(bytes, bytes + bytesLength);
-  consumed_ = start + textLength + bytesLength;
+  consumed_ = start + textLength;
+  if (bytesLength > 0) {
+    std::uint8_t* target = place_ ? place_(frame, bytesLength) : nullptr;
+    if (!target) {
+      frame.bytes.resize(bytesLength);
+      target = frame.bytes.data();
+    }
+    // Only what came in the same read as the header is copied; the rest is read in place.
+    const std::size_t here = std::min(bytesLength, buffer_.size() - consumed_);
+    std::memcpy(target, buffer_.data() + consumed_, here);
+    consumed_ += here;
+    if (here < bytesLength) {
+      inBytes_ = true;
+      pending_ = std::move(frame);
+      target_ = target;
+      wanted_ = bytesLength;
+      filled_ = here;
+    }
+  }
   if (consumed_ == buffer_.size()) {
     buffer_.clear();
     consumed_ = 0;
   }
+  if (inBytes_) return std::nullopt;
   return frame;
 }
 
@@ -94,12 +146,20 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
   char chunk[64 * 1024];
   std::size_t read = 0;
   while (read < maxBytes) {
-    const ssize_t got = ::recv(fd, chunk, std::min(sizeof chunk, maxBytes - read), MSG_DONTWAIT);
+    const std::span<std::uint8_t> wanted = reader.bytesWanted();
+    const bool inPlace = !wanted.empty();
+    const std::size_t room = std::min(inPlace ? wanted.size() : sizeof chunk, maxBytes - read);
+    const ssize_t got =
+        ::recv(fd, inPlace ? static_cast<void*>(wanted.data()) : chunk, room, MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Drained;
     if (got <= 0) return ReadOutcome::Ended;
     read += static_cast<std::size_t>(got);
-    reader.feed(chunk, static_cast<std::size_t>(got));
+    if (inPlace) {
+      reader.received(static_cast<std::size_t>(got));
+    } else {
+      reader.feed(chunk, static_cast<std::size_t>(got));
+    }
     while (auto frame = reader.next()) {
       if (!take(*frame)) return ReadOutcome::Stopped;
     }
@@ -111,14 +171,38 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
 void FrameWriter::push(std::string bytes) {
   if (bytes.empty()) return;
   queued_ += bytes.size();
+  pushText(std::move(bytes));
+}
+
+void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
+  queued_ += head.size() + bytes.size();
+  if (!head.empty()) pushText(std::move(head));
+  // Small bytes join the head's piece; a large piece is sent from where it is.
+  constexpr std::size_t kOwnPieceBytes = 16 * 1024;
+  if (bytes.size() < kOwnPieceBytes) {
+    if (!bytes.empty()) {
+      pushText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    return;
+  }
+  Piece piece;
+  piece.bytes = std::move(bytes);
+  piece.isBytes = true;
+  frames_.push_back(std::move(piece));
+}
+
+void FrameWriter::pushText(std::string text) {
   // Small frames share one piece: a burst of small replies that wait is held in a few
   // buffers, not one each.
   constexpr std::size_t kPieceBytes = 64 * 1024;
-  if (!frames_.empty() && frames_.back().size() + bytes.size() <= kPieceBytes) {
-    frames_.back().append(bytes);
+  if (!frames_.empty() && !frames_.back().isBytes &&
+      frames_.back().text.size() + text.size() <= kPieceBytes) {
+    frames_.back().text.append(text);
     return;
   }
-  frames_.push_back(std::move(bytes));
+  Piece piece;
+  piece.text = std::move(text);
+  frames_.push_back(std::move(piece));
 }
 
 // Many pieces go in one call: a page's burst of calls gets its replies in a few writes.

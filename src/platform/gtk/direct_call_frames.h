@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,23 +31,47 @@ inline constexpr std::size_t kFrameHeaderBytes = 12;
 std::string frameHeader(std::uint32_t id, std::size_t textLength, std::size_t bytesLength);
 std::string wholeFrame(std::uint32_t id, std::string_view text, std::string_view bytes);
 
+// Where the bytes of a frame go, given the frame (its id and text, once they are in) and their
+// length: storage of that many bytes that stays put until the frame is handed out, or null
+// for the frame's own `bytes`.
+using BytesPlace = std::function<std::uint8_t*(const Frame& head, std::size_t length)>;
+
 // Takes a stream's bytes as they arrive and hands out the frames in them. A frame announcing
 // more than `maxFrameBytes` breaks the stream: the reader holds nothing more from then on, so
 // a peer cannot make it hold unbounded memory.
+//
+// Headers and texts are gathered in a buffer of the reader's; a frame's bytes go straight to
+// their place (the frame's `bytes`, or what `place` gave), and once that is known the stream
+// is read into it directly (see `bytesWanted`), so large bytes are copied at most once, and
+// only what arrived in the same read as their header.
 class FrameReader {
  public:
-  explicit FrameReader(std::size_t maxFrameBytes);
+  explicit FrameReader(std::size_t maxFrameBytes, BytesPlace place = nullptr);
 
   void feed(const char* data, std::size_t size);
-  // The next whole frame, if one has arrived.
+  // The next whole frame, if one has arrived. Its bytes are empty when `place` took them.
   std::optional<Frame> next();
   bool broken() const { return broken_; }
 
+  // Where the rest of the current frame's bytes go, when they are what the stream holds next;
+  // empty otherwise. After reading into it, `received` says how much arrived.
+  std::span<std::uint8_t> bytesWanted();
+  void received(std::size_t size);
+
  private:
+  void breakStream();
+
   std::size_t maxFrameBytes_;
+  BytesPlace place_;
   std::string buffer_;
   std::size_t consumed_ = 0;  // bytes at the front of buffer_ already handed out
   bool broken_ = false;
+  // The frame whose bytes are on their way: its id and text are in `pending_`.
+  bool inBytes_ = false;
+  Frame pending_;
+  std::uint8_t* target_ = nullptr;
+  std::size_t wanted_ = 0;
+  std::size_t filled_ = 0;
 };
 
 enum class ReadOutcome {
@@ -68,6 +93,8 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
 class FrameWriter {
  public:
   void push(std::string bytes);
+  // A frame's head and its bytes, which are kept as they are rather than copied.
+  void push(std::string head, std::vector<std::uint8_t> bytes);
   bool empty() const { return frames_.empty(); }
   // Bytes pushed and not written yet.
   std::size_t queued() const { return queued_; }
@@ -75,8 +102,17 @@ class FrameWriter {
   bool writeTo(int fd);
 
  private:
-  std::deque<std::string> frames_;  // whole frames, small ones joined in pieces
-  std::size_t written_ = 0;         // of the first
+  struct Piece {
+    std::string text;
+    std::vector<std::uint8_t> bytes;  // in place of `text` for a frame's large bytes
+    bool isBytes = false;
+    char* data() { return isBytes ? reinterpret_cast<char*>(bytes.data()) : text.data(); }
+    std::size_t size() const { return isBytes ? bytes.size() : text.size(); }
+  };
+  void pushText(std::string text);
+
+  std::deque<Piece> frames_;  // whole frames, small ones joined in pieces
+  std::size_t written_ = 0;   // of the first
   std::size_t queued_ = 0;
 };
 

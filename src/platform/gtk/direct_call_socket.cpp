@@ -3,7 +3,12 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdio>
+
+#include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/main_thread_replier.h"
+#include "platform/gtk/page_push_wire.h"
 
 namespace tesvine::platform::gtk {
 namespace {
@@ -36,7 +41,7 @@ class PendingSocketReply {
   void answerWithBytes(const std::string& text, std::vector<std::uint8_t> bytes) {
     if (answered_) return;
     answered_ = true;
-    if (auto socket = target_.socket.lock()) socket->reply(target_.id, text, bytes);
+    if (auto socket = target_.socket.lock()) socket->reply(target_.id, text, std::move(bytes));
   }
 
  private:
@@ -126,6 +131,10 @@ void DirectCallSocket::readCalls() {
   std::size_t taken = 0;
   const auto read = direct_call::readFrames(
       fd_, reader_, limits_.mostBytesPerTurn, [this, &taken](direct_call::Frame& frame) {
+        if (frame.id == direct_call::kPushId) {
+          noteDocument(frame.text);
+          return ++taken < limits_.mostCallsPerTurn;
+        }
         auto pending = PendingSocketReply::Target{weak_from_this(), frame.id};
         std::optional<std::vector<std::uint8_t>> body;
         if (!frame.bytes.empty()) body = std::move(frame.bytes);
@@ -166,13 +175,55 @@ void DirectCallSocket::resumeWhenBelowLimits() {
 }
 
 void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
-                             const std::vector<std::uint8_t>& bytes) {
+                             std::vector<std::uint8_t> bytes) {
   loop_.assertMainThread();
   if (callsInFlight_ > 0) --callsInFlight_;
   if (!isOpen()) return;
-  writer_.push(direct_call::wholeFrame(
-      id, text, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  // The answer's bytes are written from where the command left them.
+  std::string head = direct_call::frameHeader(id, text.size(), bytes.size()) + text;
+  writer_.push(std::move(head), std::move(bytes));
   flush();
+}
+
+// A note that is no number leaves the document unknown: nothing more goes this way until the
+// peer names one.
+void DirectCallSocket::noteDocument(const std::string& text) {
+  std::uint64_t number = 0;
+  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failed == std::errc() && end == text.data() + text.size() && !text.empty()) {
+    document_ = number;
+  } else {
+    document_.reset();
+  }
+}
+
+bool DirectCallSocket::push(char kind, std::string_view place, std::string_view body,
+                            std::vector<std::uint8_t> bytes) {
+  loop_.assertMainThread();
+  if (!isOpen() || !document_) return false;
+  std::string text(1, kind);
+  text += std::to_string(*document_);
+  text += ' ';
+  text += place;
+  text += '\n';
+  if (text.size() + body.size() + bytes.size() > direct_call::kMaxSocketReplyBytes) return false;
+  if (writer_.queued() >= limits_.mostQueuedPushBytes) {
+    if (!droppingPushes_) {
+      std::fprintf(stderr,
+                   "a page has not taken %zu bytes sent to it; scripts, events and channel "
+                   "messages for it are dropped until it takes them\n",
+                   writer_.queued());
+    }
+    droppingPushes_ = true;
+    return true;
+  }
+  droppingPushes_ = false;
+  text += body;
+  std::string head = direct_call::frameHeader(direct_call::kPushId, text.size(), bytes.size());
+  head += text;
+  writer_.push(std::move(head), std::move(bytes));
+  flush();
+  return true;
 }
 
 void DirectCallSocket::flush() {

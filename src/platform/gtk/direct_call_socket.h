@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gtk/direct_call_frames.h"
@@ -28,6 +29,10 @@ struct DirectCallLimits {
   // socket, before the main loop serves everything else once; then it goes on.
   std::size_t mostCallsPerTurn = 64;
   std::size_t mostBytesPerTurn = std::size_t{1} << 20;
+  // Scripts, events and channel messages for the page are dropped while what it has not
+  // taken yet (replies too) holds this many bytes or more: a page that never reads cannot
+  // make the shell hold more.
+  std::size_t mostQueuedPushBytes = std::size_t{64} << 20;
 };
 
 class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
@@ -50,7 +55,15 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   // Main thread only. No call is handed on after it, also not one that already arrived.
   void close();
   // Main thread only. Each call's reply, once; dropped once the socket is closed.
-  void reply(std::uint32_t id, const std::string& text, const std::vector<std::uint8_t>& bytes);
+  void reply(std::uint32_t id, const std::string& text, std::vector<std::uint8_t> bytes);
+
+  // Main thread only. Sends the page's top document a script, event or channel message
+  // (page_push_wire.h) in order with the replies, for the document at `place` ("protocol//
+  // host"). False when it cannot go this way: the socket is closed, the peer has not said
+  // which document it shows, or the frame is too large. One over mostQueuedPushBytes is
+  // dropped (and reported), which counts as sent.
+  bool push(char kind, std::string_view place, std::string_view body,
+            std::vector<std::uint8_t> bytes = {});
 
   // Bytes of replies the peer has not taken yet, and calls handed on and not answered yet.
   std::size_t queuedReplyBytes() const { return writer_.queued(); }
@@ -63,6 +76,7 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   static gboolean onTurn(gpointer data);
   bool overLimits() const;
   void readCalls();
+  void noteDocument(const std::string& text);
   void continueNextTurn();
   void resumeWhenBelowLimits();
   void flush();
@@ -80,6 +94,9 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   guint nextTurn_ = 0;     // a read that spent its budget goes on from here
   bool heldBack_ = false;  // no reading until the peer took replies or calls were answered
   bool hungUp_ = false;    // the peer hung up while no read was due: the next read finds it
+  // The number the peer gave its top document, once it said.
+  std::optional<std::uint64_t> document_;
+  bool droppingPushes_ = false;  // reported once for each run of drops
 };
 
 }  // namespace tesvine::platform::gtk

@@ -12,6 +12,7 @@
 #include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/message_reply.h"
+#include "platform/gtk/page_push_wire.h"
 #include "platform/gtk/scheme_exchange.h"
 #include "platform/gtk/user_message_reply.h"
 #include "platform/gtk/web_process_module.h"
@@ -185,13 +186,43 @@ int GtkNativeWebView::scale() const {
   return scale < 1 ? 1 : scale;
 }
 
+DirectCallSocket* GtkNativeWebView::pushSocket() const {
+  if (callSockets_.empty() || !callSockets_.back()->isOpen()) return nullptr;
+  return callSockets_.back().get();
+}
+
+// On the page's socket where it has one, so that the script keeps its place among the
+// answers and events sent there; the module runs it as a block, as the engine runs the
+// guarded one below.
 void GtkNativeWebView::evaluate(const std::string& script, const std::string& documentUrl) {
   loop_.assertMainThread();
   if (!view_) return;
+  if (DirectCallSocket* socket = pushSocket()) {
+    const std::optional<std::string> place = documentPlace(documentUrl);
+    if (!place) return;
+    std::string block;
+    block.reserve(script.size() + 4);
+    block += "{\n";
+    block += script;
+    block += "\n}";
+    if (socket->push(direct_call::kPushScript, *place, block)) return;
+  }
   const std::optional<std::string> guarded = scriptForDocument(script, documentUrl);
   if (!guarded) return;
   webkit_web_view_evaluate_javascript(view_, guarded->data(), static_cast<gssize>(guarded->size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool GtkNativeWebView::deliver(PageDelivery delivery, const std::string& documentUrl) {
+  loop_.assertMainThread();
+  DirectCallSocket* socket = view_ ? pushSocket() : nullptr;
+  if (!socket) return false;
+  const std::optional<std::string> place = documentPlace(documentUrl);
+  if (!place) return true;  // no document to hold it against: as a script, it would not run
+  const char kind = delivery.kind == PageDelivery::Kind::Event ? direct_call::kPushEvent
+                                                               : direct_call::kPushChannelMessage;
+  return socket->push(kind, *place, delivery.text,
+                      delivery.bytes ? std::move(*delivery.bytes) : std::vector<std::uint8_t>());
 }
 
 std::string GtkNativeWebView::url() const {

@@ -32,6 +32,7 @@ class GtkNativeWebView final : public NativeWebView {
   ~GtkNativeWebView() override;
 
   void evaluate(const std::string& script, const std::string& documentUrl) override;
+  bool deliver(PageDelivery delivery, const std::string& documentUrl) override;
   std::string url() const override;
   PhysicalPosition position() const override;
   PhysicalSize size() const override;
@@ -46,6 +47,8 @@ class GtkNativeWebView final : public NativeWebView {
   void connectSignals();
   void handleSchemeRequest(WebKitURISchemeRequest* request);
   void forgetView();
+  // The socket of the page's current web process, while it is open.
+  DirectCallSocket* pushSocket() const;
   void reportCommitted(WebKitWebView* view);
   void processEnded(WebKitWebProcessTerminationReason reason);
   void showCrashMessage();

@@ -51,7 +51,7 @@ TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplie
           window.__send('{"cmd":"first"}', (reply) => {
             seen.reply = reply;
             window.__send('{"cmd":"bytes"}', (text, bytes) => {
-              seen.bytes = [text, Array.from(atob(bytes), (c) => c.charCodeAt(0))];
+              seen.bytes = [text, bytes instanceof ArrayBuffer, Array.from(new Uint8Array(bytes))];
               window.__send('{"cmd":"unanswered"}', (reply) => { seen.late = reply; });
               window.__send('{"cmd":"last"}', () => window.ipc.postMessage(JSON.stringify(seen)));
             });
@@ -96,8 +96,9 @@ TEST_F(DirectCallTest, DirectCallsCarryKeyAndTheDocumentsOwnOriginAndTheirReplie
   EXPECT_EQ(seen["frame"], "undefined");
   EXPECT_EQ(seen["refused"], nlohmann::json::parse("[false, false, false]"));
   EXPECT_EQ(seen["reply"], "answer to " + prefix + R"({"cmd":"first"})");
-  // Raw bytes come beside the text in base64.
-  EXPECT_EQ(seen["bytes"], nlohmann::json::parse(R"(["bytes beside", [0, 127, 128, 195, 255]])"));
+  // Raw bytes come beside the text, in a buffer of their own.
+  EXPECT_EQ(seen["bytes"],
+            nlohmann::json::parse(R"(["bytes beside", true, [0, 127, 128, 195, 255]])"));
   // An empty reply is no answer: the callback never runs.
   EXPECT_FALSE(seen.contains("late"));
 }

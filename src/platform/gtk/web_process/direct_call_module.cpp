@@ -5,7 +5,8 @@
 //   <name>(text, onReply, buffer, offset, length) -> the same, for a call whose payload is
 //                                                     raw bytes (an ArrayBuffer's range)
 //
-// onReply(text) gets the reply's text, and onReply(text, base64) an answer of raw bytes.
+// onReply(text) gets the reply's text, and onReply(text, buffer) an answer of raw bytes, in an
+// ArrayBuffer that nothing else has seen.
 //
 // This replaces the two event hops through the bridge's script world that a call otherwise
 // takes, while keeping what those hops are for: the key is written here, never into the
@@ -29,6 +30,7 @@
 
 #include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
+#include "platform/gtk/web_process/page_documents.h"
 #include "platform/gtk/web_process/page_sockets.h"
 
 namespace {
@@ -52,30 +54,37 @@ ModuleState* state = nullptr;
 struct DocumentBinding {
   guint64 pageId = 0;
   std::string origin;
+  std::uint64_t document = 0;  // the number page_documents.h gave it
 };
 
 void freeBinding(gpointer data) {
   delete static_cast<DocumentBinding*>(data);
 }
 
-// The origin of the document the frame shows now, as a world of our own reads it.
-std::string originOf(WebKitFrame* frame) {
-  std::string origin;
+// What the frame's `location` says of the document it shows now, as a world of our own reads
+// it (page script cannot change what that world sees).
+std::string locationOf(WebKitFrame* frame, const char* name) {
+  std::string read;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, state->originWorld);
-  if (!context) return origin;
+  if (!context) return read;
   JSCValue* location = jsc_context_get_value(context, "location");
   if (location && jsc_value_is_object(location)) {
-    JSCValue* value = jsc_value_object_get_property(location, "origin");
+    JSCValue* value = jsc_value_object_get_property(location, name);
     if (value && jsc_value_is_string(value)) {
       char* text = jsc_value_to_string(value);
-      origin = text;
+      read = text;
       g_free(text);
     }
     if (value) g_object_unref(value);
   }
   if (location) g_object_unref(location);
   g_object_unref(context);
-  return origin;
+  return read;
+}
+
+// The origin of the document the frame shows now.
+std::string originOf(WebKitFrame* frame) {
+  return locationOf(frame, "origin");
 }
 
 // The bytes of a byte-string variant.
@@ -94,14 +103,18 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
     const std::string_view text = bytesOf(parameters);
-    web_process::answerPage(callback, text.data(), text.size(), nullptr, 0);
+    web_process::answerPage(callback, text.data(), text.size(), nullptr);
   } else if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyWithBytesType))) {
     GVariant* text = g_variant_get_child_value(parameters, 0);
     GVariant* raw = g_variant_get_child_value(parameters, 1);
     const std::string_view textBytes = bytesOf(text);
     const std::string_view rawBytes = bytesOf(raw);
-    web_process::answerPage(callback, textBytes.data(), textBytes.size(), rawBytes.data(),
-                            rawBytes.size());
+    std::uint8_t* place = nullptr;
+    JSCValue* buffer =
+        web_process::newPageBuffer(jsc_value_get_context(callback), rawBytes.size(), &place);
+    if (buffer && !rawBytes.empty()) std::memcpy(place, rawBytes.data(), rawBytes.size());
+    web_process::answerPage(callback, textBytes.data(), textBytes.size(), buffer);
+    if (buffer) g_object_unref(buffer);
     g_variant_unref(text);
     g_variant_unref(raw);
   }
@@ -129,9 +142,17 @@ std::optional<std::string_view> bodyOf(JSCValue* buffer, JSCValue* offset, JSCVa
   return std::string_view(data + static_cast<gsize>(start), static_cast<gsize>(count));
 }
 
-// (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length).
+// (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length); or
+// (deliver), the function the document's bridge hands over for the shell's events and
+// channel messages.
 gboolean sendCall(GPtrArray* arguments, gpointer data) {
   auto* binding = static_cast<DocumentBinding*>(data);
+  if (arguments->len == 1) {
+    auto* deliver = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
+    if (!jsc_value_is_function(deliver)) return FALSE;
+    web_process::setDeliveryFunction(binding->pageId, binding->document, deliver);
+    return TRUE;
+  }
   if (arguments->len < 2) return FALSE;
   auto* text = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
   auto* callback = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
@@ -174,7 +195,10 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context(frame);
   // The frame shows the new document by now, so its origin is the one to keep.
-  auto* binding = new DocumentBinding{webkit_web_page_get_id(page), originOf(frame)};
+  auto* binding = new DocumentBinding{webkit_web_page_get_id(page), originOf(frame), 0};
+  // As document_origin.h holds a document to a URL: its protocol and host.
+  binding->document = web_process::startDocument(
+      page, context, locationOf(frame, "protocol") + "//" + locationOf(frame, "host"));
   JSCValue* function = jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(sendCall),
                                                        binding, freeBinding, G_TYPE_BOOLEAN);
   // Deletable, so the page's bridge script can take it out of the page's sight before any

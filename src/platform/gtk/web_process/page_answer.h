@@ -1,15 +1,21 @@
 #pragma once
-// Hands a reply to the page's callback, whichever way it came.
+// Hands a reply to the page's callback, whichever way it came, and makes the buffers that the
+// bytes of a reply are received into.
 
 #include <jsc/jsc.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tesvine::platform::gtk::web_process {
 
-// Runs `callback` with the reply's text, and with raw bytes beside it in base64 when
-// `bytes` is not null. An empty text is no answer: the callback does not run.
-void answerPage(JSCValue* callback, const char* text, std::size_t textLength, const char* bytes,
-                std::size_t bytesLength);
+// A new ArrayBuffer of `length` bytes in `context`, made by the engine (so it is the engine's
+// own memory, which it lets us fill), and where its bytes are. Nothing of the page sees it
+// until it is handed over. Null when the engine could not make one.
+JSCValue* newPageBuffer(JSCContext* context, std::size_t length, std::uint8_t** data);
+
+// Runs `callback` with the reply's text, and with `buffer` (an ArrayBuffer) beside it when
+// that is not null. An empty text is no answer: the callback does not run.
+void answerPage(JSCValue* callback, const char* text, std::size_t textLength, JSCValue* buffer);
 
 }  // namespace tesvine::platform::gtk::web_process

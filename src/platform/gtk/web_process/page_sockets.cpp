@@ -2,15 +2,22 @@
 
 #include <gio/gunixfdlist.h>
 #include <glib-unix.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/gtk/direct_call_frames.h"
 #include "platform/gtk/direct_call_wire.h"
+#include "platform/gtk/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
+#include "platform/gtk/web_process/page_documents.h"
 
 namespace tesvine::platform::gtk::web_process {
 namespace {
@@ -18,7 +25,12 @@ namespace {
 using namespace direct_call;
 
 struct PageSocket {
-  explicit PageSocket(int descriptor) : fd(descriptor) {}
+  PageSocket(guint64 page, int descriptor)
+      : pageId(page),
+        fd(descriptor),
+        reader(kMaxSocketReplyBytes,
+               [this](const Frame& head, std::size_t length) { return placeBytes(head, length); }) {
+  }
   ~PageSocket() { close(); }
   PageSocket(const PageSocket&) = delete;
   PageSocket& operator=(const PageSocket&) = delete;
@@ -32,12 +44,38 @@ struct PageSocket {
     fd = -1;
     for (const auto& [id, callback] : callbacks) g_object_unref(callback);
     callbacks.clear();
+    dropIncoming();
   }
 
+  // A reply's bytes go straight into a buffer made for them in the world of the callback
+  // that gets them; a reply nobody waits for has its bytes read and dropped.
+  std::uint8_t* placeBytes(const Frame& head, std::size_t length) {
+    dropIncoming();
+    std::uint8_t* data = nullptr;
+    incomingId = head.id;
+    if (head.id == kPushId) {
+      incoming = pushBuffer(pageId, head, length, &data);
+      return incoming ? data : nullptr;
+    }
+    const std::uint32_t id = head.id;
+    const auto found = callbacks.find(id);
+    if (found == callbacks.end()) return nullptr;
+    incoming = newPageBuffer(jsc_value_get_context(found->second), length, &data);
+    return incoming ? data : nullptr;
+  }
+  void dropIncoming() {
+    if (incoming) g_object_unref(incoming);
+    incoming = nullptr;
+  }
+
+  guint64 pageId;
   int fd;
   guint source = 0;
   bool watchingWrites = false;
-  FrameReader reader{kMaxSocketReplyBytes};
+  // The buffer the bytes of the reply to `incomingId` are being received into.
+  JSCValue* incoming = nullptr;
+  std::uint32_t incomingId = 0;
+  FrameReader reader;
   FrameWriter writer;
   std::unordered_map<std::uint32_t, JSCValue*> callbacks;
   std::uint32_t nextId = 1;
@@ -75,13 +113,23 @@ void flush(guint64 pageId, PageSocket& socket) {
 void readReplies(PageSocket& socket) {
   // The shell is trusted and answers only what the page asked: its replies are read whole.
   const ReadOutcome read = readFrames(socket.fd, socket.reader, SIZE_MAX, [&socket](Frame& frame) {
+    // The buffer a frame's bytes were received into, which its receiver owns from here.
+    JSCValue* buffer = socket.incoming && socket.incomingId == frame.id ? socket.incoming : nullptr;
+    if (buffer) socket.incoming = nullptr;
+    if (frame.id == kPushId) {
+      takePush(socket.pageId, frame, buffer);
+      if (buffer) g_object_unref(buffer);
+      return socket.fd >= 0;
+    }
     const auto found = socket.callbacks.find(frame.id);
-    if (found == socket.callbacks.end()) return true;
+    if (found == socket.callbacks.end()) {
+      if (buffer) g_object_unref(buffer);
+      return true;
+    }
     JSCValue* callback = found->second;
     socket.callbacks.erase(found);
-    answerPage(callback, frame.text.data(), frame.text.size(),
-               frame.bytes.empty() ? nullptr : reinterpret_cast<const char*>(frame.bytes.data()),
-               frame.bytes.size());
+    answerPage(callback, frame.text.data(), frame.text.size(), buffer);
+    if (buffer) g_object_unref(buffer);
     g_object_unref(callback);
     // The page's script may have closed the page, and with it the socket.
     return socket.fd >= 0;
@@ -124,9 +172,61 @@ void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
   if (fd < 0) return;  // the view takes no direct calls
   // The request holds the page until here, so it is still there; its socket closes with it.
   g_object_weak_ref(source, onPageGone, GSIZE_TO_POINTER(pageId));
-  auto socket = std::make_shared<PageSocket>(fd);
+  auto socket = std::make_shared<PageSocket>(pageId, fd);
   watch(pageId, *socket);
   sockets()[pageId] = std::move(socket);
+  // The document shown before the socket came is the one the shell's frames are for now.
+  if (const auto number = currentDocument(pageId)) noteDocumentOnPageSocket(pageId, *number);
+}
+
+// Below this a call's bytes are copied behind its text; above, they are sent from the page's
+// own buffer.
+constexpr std::size_t kCopiedBodyBytes = 64 * 1024;
+// How long a call's bytes may wait for the shell to take them before what is left is copied
+// and sent later: the shell reads its calls on a busy main loop, and may hold a peer back
+// while that does not take its replies, which it does not do while it waits here.
+constexpr int kLongestWaitMs = 250;
+
+// Sends `frame` and `body` behind what is queued. The page's buffer is ours only while its
+// script does not run, so its bytes go now, written from where they are; whatever the
+// shell has not taken by the deadline is copied into the queue. False when the socket failed.
+bool sendFromPlace(PageSocket& socket, std::string frame, std::string_view body) {
+  if (!socket.writer.writeTo(socket.fd)) return false;
+  std::size_t headSent = 0;
+  std::size_t bodySent = 0;
+  const gint64 deadline = g_get_monotonic_time() + gint64{kLongestWaitMs} * 1000;
+  while (socket.writer.empty() && bodySent < body.size()) {
+    iovec pieces[2];
+    std::size_t count = 0;
+    if (headSent < frame.size()) {
+      pieces[count++] = {frame.data() + headSent, frame.size() - headSent};
+    }
+    pieces[count++] = {const_cast<char*>(body.data()) + bodySent, body.size() - bodySent};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
+    const ssize_t sent = ::sendmsg(socket.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (sent > 0) {
+      std::size_t left = static_cast<std::size_t>(sent);
+      const std::size_t ofHead = std::min(left, frame.size() - headSent);
+      headSent += ofHead;
+      bodySent += left - ofHead;
+      continue;
+    }
+    const gint64 now = g_get_monotonic_time();
+    if (now >= deadline) break;
+    pollfd ready{socket.fd, POLLOUT, 0};
+    const int waited = ::poll(&ready, 1, static_cast<int>((deadline - now + 999) / 1000));
+    if (waited < 0 && errno != EINTR) return false;
+    if (waited > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+  }
+  if (bodySent == body.size() && headSent == frame.size()) return true;
+  std::string rest = frame.substr(headSent);
+  rest.append(body.substr(bodySent));
+  socket.writer.push(std::move(rest));
+  return true;
 }
 
 }  // namespace
@@ -135,6 +235,14 @@ void requestPageSocket(WebKitWebPage* page) {
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kSocketMessage, nullptr),
                                        nullptr, onSocketReply,
                                        GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
+}
+
+void noteDocumentOnPageSocket(guint64 pageId, std::uint64_t number) {
+  const auto found = sockets().find(pageId);
+  if (found == sockets().end() || found->second->fd < 0) return;
+  const std::string text = std::to_string(number);
+  found->second->writer.push(wholeFrame(kPushId, text, std::string_view()));
+  flush(pageId, *found->second);
 }
 
 bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
@@ -146,15 +254,20 @@ bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std
   const auto* callBytes = static_cast<const char*>(g_bytes_get_data(call, &callLength));
   const std::size_t length = head.size() + callLength;
   if (length > kMaxSocketCallTextBytes || body.size() > kMaxSocketCallBodyBytes) return false;
-  const std::uint32_t id = socket.nextId++;
+  std::uint32_t id = socket.nextId++;
+  if (id == kPushId) id = socket.nextId++;
   std::string frame = frameHeader(id, length, body.size());
-  frame.reserve(frame.size() + length + body.size());
+  frame.reserve(frame.size() + length + (body.size() < kCopiedBodyBytes ? body.size() : 0));
   frame.append(head);
   if (callLength > 0) frame.append(callBytes, callLength);
-  frame.append(body);
-  socket.writer.push(std::move(frame));
   socket.callbacks[id] = JSC_VALUE(g_object_ref(callback));
-  flush(pageId, socket);
+  if (body.size() < kCopiedBodyBytes) {
+    frame.append(body);
+    socket.writer.push(std::move(frame));
+  } else if (!sendFromPlace(socket, std::move(frame), body)) {
+    socket.close();
+  }
+  if (socket.fd >= 0) flush(pageId, socket);
   // A socket that failed just now let go of the callback: the call takes the other way.
   return socket.fd >= 0;
 }

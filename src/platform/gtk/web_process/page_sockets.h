@@ -6,12 +6,16 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tesvine::platform::gtk::web_process {
 
 void requestPageSocket(WebKitWebPage* page);
+
+// Tells the shell, in order with the page's calls, that its top document is now `number`.
+void noteDocumentOnPageSocket(guint64 pageId, std::uint64_t number);
 
 // Sends a call (key, origin and JSON, as one text, and the raw payload when there is one) on
 // the page's socket; `callback` gets the reply. False when the page has no socket, or the
