@@ -81,6 +81,8 @@ Status createWindowWithWebView(AppCore& core, const WindowSettings& settings,
   webviewDescription.focus = settings.focus;
   webviewDescription.dragDropEnabled = settings.dragDropEnabled;
   webviewDescription.maxIncomingBytes = contract::kMaxIncomingBytes;
+  // The engine's developer tools only where the page's author works; never in a shipped build.
+  webviewDescription.settings.devtools = context.development;
 
   const std::shared_ptr<AppCore> shared = core.shared_from_this();
   auto createdWindow = platform.createWindow(windowDescription, makeWindowEvents(shared, label));

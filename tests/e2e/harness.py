@@ -185,7 +185,8 @@ class SessionBus:
 
 
 class PageServer:
-    """Serves a folder on 127.0.0.1 at a free port and records what pages report.
+    """Serves a folder on 127.0.0.1 at a free port (or the one given) and records what pages
+    report.
 
     GET or POST /report/<name> records the request body (or the query's `value`) under
     name. GET /wait/<name> answers the first value recorded under name (by a page, or by the
@@ -197,7 +198,7 @@ class PageServer:
     load that fails). Everything else is served from the folder.
     """
 
-    def __init__(self, root=PAGES):
+    def __init__(self, root=PAGES, port=0):
         self._reports = {}
         self._condition = threading.Condition()
         server = self
@@ -277,7 +278,7 @@ class PageServer:
                 length = int(self.headers.get("Content-Length") or 0)
                 self._report(self.rfile.read(length).decode("utf-8", "replace"))
 
-        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self._httpd.daemon_threads = True
         self.origin = f"http://127.0.0.1:{self._httpd.server_address[1]}"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)

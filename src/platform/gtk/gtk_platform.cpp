@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/create_platform.h"
+#include "platform/gtk/development_aids.h"
 #include "platform/gtk/display_loss.h"
 #include "platform/gtk/driving_variables.h"
 #include "platform/gtk/gtk_native_web_view.h"
@@ -95,6 +96,11 @@ Result<std::unique_ptr<NativeWebView>> GtkPlatform::createWebView(
   auto view = GtkNativeWebView::create(session().loop, session().contexts, *gtkWindow, description,
                                        std::move(events));
   if (!view) return Error{view.error()};
+  // Developer tools are on in the development flavour alone.
+  if (description.settings.devtools && (*view)->view()) {
+    const auto& relay = description.messageRelay;
+    attachDevelopmentAids((*view)->view(), relay ? relay->invokeKey : std::string());
+  }
   return std::unique_ptr<NativeWebView>(std::move(*view));
 }
 

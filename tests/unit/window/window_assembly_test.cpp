@@ -75,6 +75,24 @@ TEST_F(WindowAssembly, MakesAndRegistersTheWindowAndItsWebView) {
   EXPECT_EQ(webviews->at("main").url, webview->description.url);
 }
 
+// The developer tools (on Linux with the aids for the page's author: its console on stderr,
+// reload keys, retrying the server) come with the development flavour alone, whatever the
+// window record says.
+TEST(WindowAssemblyFlavour, OnlyTheDevelopmentFlavourGetsTheDeveloperTools) {
+  for (const bool development : {false, true}) {
+    ApplicationContext context = createApplicationContext();
+    context.development = development;
+    context.configuration.app.windows.at(0).devtools = true;
+    testing::TemporaryFolder folder;
+    testing::CoreOnHeadless app(std::move(context));
+    app.platform.setLocalDataDirectory(folder.path());
+    ASSERT_TRUE(
+        createWindowWithWebView(*app.core, app.core->context().configuration.app.windows.at(0)));
+    const auto& description = app.platform.webview("main")->description;
+    EXPECT_EQ(description.settings.devtools, development);
+  }
+}
+
 TEST_F(WindowAssembly, RecordSettingsReachTheEngineAndTheWindow) {
   WindowSettings settings = builtInWindow();
   settings.label = "other";

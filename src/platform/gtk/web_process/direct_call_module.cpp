@@ -30,6 +30,7 @@
 
 #include "platform/gtk/direct_call_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
+#include "platform/gtk/web_process/page_console.h"
 #include "platform/gtk/web_process/page_documents.h"
 #include "platform/gtk/web_process/page_sockets.h"
 
@@ -215,6 +216,7 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
 // Each page asks for its socket as it is made, well before its first document's script runs.
 void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   web_process::requestPageSocket(page);
+  web_process::relayPageConsole(page);
 }
 
 }  // namespace
