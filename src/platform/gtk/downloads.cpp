@@ -124,6 +124,7 @@ class Shelf {
     gtk_container_set_border_width(GTK_CONTAINER(list_), 12);
     gtk_container_add(GTK_CONTAINER(scroller), list_);
     gtk_container_add(GTK_CONTAINER(window_), scroller);
+    gtk_widget_show_all(scroller);
     // Closing only hides it: the downloads go on and the next one shows it again.
     windowSignals_.connect<signal::DeleteEvent>(window_, &Shelf::onDelete, this);
   }
@@ -176,7 +177,8 @@ class Shelf {
     if (top && gtk_widget_is_toplevel(top) && top != window_) {
       gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(top));
     }
-    gtk_widget_show_all(window_);
+    // Not show_all: each row shows only the buttons that fit its state.
+    gtk_widget_show(window_);
     gtk_window_present(GTK_WINDOW(window_));
   }
 
@@ -298,8 +300,8 @@ class Shelf {
         GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Open \u201c%s\u201d?", name.c_str());
     gtk_message_dialog_format_secondary_text(
         GTK_MESSAGE_DIALOG(dialog),
-        "It is %s: opening it can run it on this computer with your rights. Open it only if "
-        "you trust the site it came from.",
+        "Its kind: %s. Opening it can run it on this computer with your rights. Open it only "
+        "if you trust the site it came from.",
         kind.c_str());
     const std::string title = "Open \u201c" + name + "\u201d?";
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());

@@ -46,14 +46,14 @@ std::optional<std::string> runnableKind(const std::filesystem::path& file) {
   GObjectRef<GFileInfo> info = GObjectRef<GFileInfo>::adopt(g_file_query_info(
       handle.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_ACCESS_CAN_EXECUTE,
       G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
-  if (!info) return std::string("a file whose type cannot be read");
+  if (!info) return std::string("unknown");
   const char* type = g_file_info_get_content_type(info.get());
-  if (!type) return std::string("a file whose type cannot be read");
+  if (!type) return std::string("unknown");
   for (std::string_view runnable : kRunnableTypes) {
     if (g_content_type_is_a(type, std::string(runnable).c_str())) return describe(type);
   }
   if (g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_EXECUTE)) {
-    return describe(type) + ", marked as a program";
+    return describe(type) + " marked as a program";
   }
   return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace tesvine::platform::gtk {
 
 // The description of what kind of program the file is ("shell script", "desktop
 // configuration file", ...), or nullopt for a file the desktop would only show. A file
-// whose type cannot be read counts as one that runs.
+// whose type cannot be read counts as one that runs, of the kind "unknown".
 std::optional<std::string> runnableKind(const std::filesystem::path& file);
 
 }  // namespace tesvine::platform::gtk
