@@ -1,5 +1,8 @@
 #include "bridge/arguments.h"
 
+#include "bridge/json_member_text.h"
+#include "bridge/json_text.h"
+#include "bridge/page_json_reader.h"
 #include "context/page_contract.h"
 
 namespace tesvine::bridge {
@@ -20,6 +23,18 @@ Result<const nlohmann::json*> Arguments::lookup(std::string_view key, bool optio
   }
   if (optional) return static_cast<const nlohmann::json*>(nullptr);
   return Error{wrap(key, "command " + command_ + " missing required key " + std::string(key))};
+}
+
+Result<std::string> Arguments::passedOn(std::string_view key) const {
+  auto value = lookup(key, true);
+  if (!value) return Error{value.error()};
+  if (*value == nullptr || (*value)->is_null()) return std::string("null");
+  if (const auto body = bodyText_.body()) {
+    if (const auto text = memberText(*body, key)) return std::string(*text);
+  }
+  // A body made without its text (the host's own calls): the parsed value, which keeps its
+  // members in the order of their names.
+  return dumpJson(plainJson(**value));
 }
 
 std::string Arguments::wrap(std::string_view key, std::string_view message) const {

@@ -22,7 +22,7 @@ namespace tesvine::bridge {
 class Arguments {
  public:
   explicit Arguments(const bridge::Invocation& invocation)
-      : command_(invocation.command), body_(invocation.body) {}
+      : command_(invocation.command), body_(invocation.body), bodyText_(invocation.bodyText) {}
 
   template <typename T>
   Result<T> required(std::string_view key) const {
@@ -41,6 +41,11 @@ class Arguments {
     if (!converted) return Error{converted.error()};
     return std::optional<T>(std::move(converted).value());
   }
+
+  // An optional argument that the host passes on without reading it (an event's payload): its
+  // JSON text as the page wrote it, members in the page's order. Absent and null both read
+  // as "null".
+  Result<std::string> passedOn(std::string_view key) const;
 
   // An argument that is itself a channel. A text that does not name a channel fails with
   // the "invalid channel value" message on its own.
@@ -62,6 +67,7 @@ class Arguments {
 
   const std::string& command_;
   const bridge::CallBody& body_;
+  const bridge::BodyText& bodyText_;
 };
 
 }  // namespace tesvine::bridge

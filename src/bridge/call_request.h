@@ -21,6 +21,7 @@ struct CallRequest {
   bridge::CallBody body;
   platform::HttpHeaders headers;
   std::string invokeKey;
+  bridge::BodyText bodyText{};  // the text `body` was read from
 };
 
 // How an endpoint delivers the answer of one call. Runs at most once, on the main thread.

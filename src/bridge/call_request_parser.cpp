@@ -1,5 +1,6 @@
 #include "bridge/call_request_parser.h"
 
+#include <memory>
 #include <string_view>
 
 #include "bridge/header_value.h"
@@ -55,16 +56,26 @@ Result<std::uint32_t> callbackHeader(const platform::HttpHeaders& headers, std::
   return *number;
 }
 
-Result<bridge::CallBody> readBody(const MediaType& media, const std::string& contentType,
-                                  std::optional<std::vector<std::uint8_t>> body) {
+Status readBody(const MediaType& media, const std::string& contentType,
+                std::optional<std::vector<std::uint8_t>> body, CallRequest& call) {
   const std::string essence = media.essence();
-  if (essence == kOctetStream) return bridge::CallBody(std::move(body).value_or(bridge::Bytes{}));
+  if (essence == kOctetStream) {
+    call.body = std::move(body).value_or(bridge::Bytes{});
+    return okStatus();
+  }
   if (essence == kJson) {
-    if (!body || body->empty()) return bridge::CallBody(nlohmann::json::object());
-    const std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
+    if (!body || body->empty()) {
+      call.body = nlohmann::json::object();
+      return okStatus();
+    }
+    // The text stays with the call, for values the host passes on as the page wrote them.
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
+    const std::string_view text(reinterpret_cast<const char*>(kept->data()), kept->size());
     auto parsed = parsePageJson(text);
     if (!parsed) return Error{parsed.error()};
-    return bridge::CallBody(std::move(parsed).value());
+    call.body = std::move(parsed).value();
+    call.bodyText = {.owner = std::move(kept), .text = text, .member = {}};
+    return okStatus();
   }
   return Error{"content type " + contentType + " is not implemented"};
 }
@@ -99,9 +110,9 @@ Result<CallRequest> parseCallRequest(platform::HttpRequest request) {
   if (!error) return Error{error.error()};
   call.error = *error;
 
-  auto body = readBody(*media, contentType, std::move(request.body));
-  if (!body) return Error{body.error()};
-  call.body = std::move(body).value();
+  if (Status body = readBody(*media, contentType, std::move(request.body), call); !body) {
+    return Error{body.error()};
+  }
   call.headers = std::move(request.headers);
   return call;
 }

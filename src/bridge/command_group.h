@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "bridge/body_text.h"
 #include "platform/http.h"
 #include "platform/native_web_view.h"
 #include "support/result.h"
@@ -69,6 +70,7 @@ struct Invocation {
   std::string windowLabel;
   std::string webviewLabel;
   Resolver resolver;
+  BodyText bodyText{};  // where the endpoint kept it: the text `body` was read from
 };
 
 // What the page scripts of a web view are rendered with.

@@ -140,6 +140,7 @@ void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest re
       .webviewLabel = webviewLabel,
       .resolver = bridge::Resolver(
           [pending](bridge::CallAnswer result) { pending->deliver(std::move(result)); }),
+      .bodyText = std::move(request.bodyText),
   };
   pending.reset();  // from here on only the resolver keeps the answer alive
   runGroup(core, *group, std::move(invocation));

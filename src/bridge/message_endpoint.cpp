@@ -68,7 +68,9 @@ struct ScriptAnswer {
 void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::string text,
                           std::string documentUrl, bool topDocument) {
   if (!core.webviewWindowLabel(webviewLabel)) return;
-  auto message = parseFallbackMessage(text);
+  // Kept with the call, whose payload is one of its members.
+  const auto kept = std::make_shared<const std::string>(std::move(text));
+  auto message = parseFallbackMessage(*kept);
   if (!message) {
     (void)core.evaluateScript(webviewLabel,
                               "console.error(" + jsonStringLiteral(message.error()) + ")");
@@ -88,6 +90,7 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
       .body = std::move(message->payload),
       .headers = std::move(message->headers),
       .invokeKey = std::move(message->invokeKey),
+      .bodyText = {.owner = kept, .text = *kept, .member = "payload"},
   };
   ScriptAnswer answer{
       .core = core.weak_from_this(),

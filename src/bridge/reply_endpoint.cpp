@@ -69,7 +69,9 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
     return reply(notACallReply("the message is larger than the limit of " +
                                std::to_string(contract::kMaxIncomingBytes) + " bytes"));
   }
-  const auto parts = splitReplyCallText(*text);
+  // Kept with the call, whose payload is one of the members of its JSON part.
+  const auto kept = std::make_shared<const std::string>(std::move(*text));
+  const auto parts = splitReplyCallText(*kept);
   if (!parts) return reply(notACallReply(parts.error()));
   auto message = parseKeylessCallMessage(parts->call);
   if (!message) return reply(notACallReply(message.error()));
@@ -97,6 +99,8 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
       .body = body ? CallBody(std::move(*body)) : CallBody(std::move(message->payload)),
       .headers = std::move(message->headers),
       .invokeKey = std::string(parts->invokeKey),
+      .bodyText =
+          body ? BodyText{} : BodyText{.owner = kept, .text = parts->call, .member = "payload"},
   };
   ReplyAnswer answer{
       .core = core.weak_from_this(),

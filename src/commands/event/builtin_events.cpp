@@ -1,21 +1,18 @@
 #include "commands/event/builtin_events.h"
 
-#include <nlohmann/json.hpp>
-
 #include "commands/event/emission_filter.h"
 #include "commands/event/emit.h"
+#include "commands/window/window_json.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
 
 namespace tesvine::commands::event {
 namespace {
 
-nlohmann::json sizeJson(platform::PhysicalSize size) {
-  return {{"width", size.width}, {"height", size.height}};
-}
-
+// Payloads are ordered objects (window_json.h), so pages see their members in the order the
+// page contract names them.
 Status toWindow(AppCore& core, const std::string& windowLabel, std::string_view suffix,
-                const nlohmann::json& payload) {
+                const OrderedJson& payload) {
   return emitToWindow(core, windowLabel, builtinEventName(suffix), payload);
 }
 
@@ -33,14 +30,17 @@ std::string_view dragSuffix(platform::DragEvent::Kind kind) {
   return builtin::kDragLeave;
 }
 
-nlohmann::json dragPayload(const platform::DragEvent& drag) {
-  const nlohmann::json position = {{"x", drag.x}, {"y", drag.y}};
+OrderedJson dragPayload(const platform::DragEvent& drag) {
+  OrderedJson payload = OrderedJson::object();
   switch (drag.kind) {
     case platform::DragEvent::Kind::Enter:
     case platform::DragEvent::Kind::Drop:
-      return {{"paths", drag.paths}, {"position", position}};
+      payload["paths"] = drag.paths;
+      payload["position"] = cursorPointJson({drag.x, drag.y});
+      return payload;
     case platform::DragEvent::Kind::Over:
-      return {{"position", position}};
+      payload["position"] = cursorPointJson({drag.x, drag.y});
+      return payload;
     case platform::DragEvent::Kind::Leave:
       break;
   }
@@ -63,11 +63,11 @@ std::string builtinEventName(std::string_view suffix) {
 }
 
 Status emitResized(AppCore& core, const std::string& windowLabel, platform::PhysicalSize size) {
-  return toWindow(core, windowLabel, builtin::kResize, sizeJson(size));
+  return toWindow(core, windowLabel, builtin::kResize, pixelSizeJson(size));
 }
 
 Status emitMoved(AppCore& core, const std::string& windowLabel, platform::PhysicalPosition at) {
-  return toWindow(core, windowLabel, builtin::kMove, {{"x", at.x}, {"y", at.y}});
+  return toWindow(core, windowLabel, builtin::kMove, pixelPositionJson(at));
 }
 
 Status emitFocusChanged(AppCore& core, const std::string& windowLabel, bool focused) {
@@ -76,13 +76,14 @@ Status emitFocusChanged(AppCore& core, const std::string& windowLabel, bool focu
 
 Status emitScaleChanged(AppCore& core, const std::string& windowLabel, double scaleFactor,
                         platform::PhysicalSize innerSize) {
-  return toWindow(core, windowLabel, builtin::kScaleChange,
-                  {{"scaleFactor", scaleFactor}, {"size", sizeJson(innerSize)}});
+  OrderedJson payload = OrderedJson::object();
+  payload["scaleFactor"] = scaleFactor;
+  payload["size"] = pixelSizeJson(innerSize);
+  return toWindow(core, windowLabel, builtin::kScaleChange, payload);
 }
 
 Status emitThemeChanged(AppCore& core, const std::string& windowLabel, platform::Theme theme) {
-  return toWindow(core, windowLabel, builtin::kThemeChanged,
-                  theme == platform::Theme::Dark ? "dark" : "light");
+  return toWindow(core, windowLabel, builtin::kThemeChanged, themeJson(theme));
 }
 
 Status emitDestroyed(AppCore& core, const std::string& windowLabel) {
@@ -114,7 +115,7 @@ Status emitDrag(AppCore& core, const std::string& webviewLabel, const platform::
     for (const std::string& path : drag.paths) scope->allowedPaths.insert(path);
   }
   const std::string name = builtinEventName(dragSuffix(drag.kind));
-  const nlohmann::json payload = dragPayload(drag);
+  const OrderedJson payload = dragPayload(drag);
   if (standsForItsWindow(core, webviewLabel)) {
     return emitToTarget(core, EventTarget::anyLabel(webviewLabel), name, payload);
   }
@@ -122,11 +123,15 @@ Status emitDrag(AppCore& core, const std::string& webviewLabel, const platform::
 }
 
 Status emitWindowCreated(AppCore& core, const std::string& windowLabel) {
-  return emitToAll(core, builtinEventName(builtin::kWindowCreated), {{"label", windowLabel}});
+  OrderedJson payload = OrderedJson::object();
+  payload["label"] = windowLabel;
+  return emitToAll(core, builtinEventName(builtin::kWindowCreated), payload);
 }
 
 Status emitWebviewCreated(AppCore& core, const std::string& webviewLabel) {
-  return emitToAll(core, builtinEventName(builtin::kWebviewCreated), {{"label", webviewLabel}});
+  OrderedJson payload = OrderedJson::object();
+  payload["label"] = webviewLabel;
+  return emitToAll(core, builtinEventName(builtin::kWebviewCreated), payload);
 }
 
 }  // namespace tesvine::commands::event

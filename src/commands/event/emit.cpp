@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/json_text.h"
 #include "commands/event/event_name.h"
 #include "commands/event/event_scripts.h"
 #include "commands/event/host_listeners.h"
@@ -11,11 +10,11 @@
 
 namespace tesvine::commands::event {
 
-Status emit(AppCore& core, std::string_view event, const nlohmann::json& payload,
+Status emit(AppCore& core, std::string_view event, std::string_view payload,
             const EmissionFilter& filter) {
   auto name = EventName::forEmission(event);
   if (!name) return Error{name.error()};
-  const std::string payloadJson = bridge::dumpJson(payload);
+  const std::string payloadJson(payload);
   {
     // Held while the scripts are handed over, so a listen or unlisten that arrives meanwhile
     // waits: handing over only queues the script (or records it), it never calls back here.
@@ -39,23 +38,31 @@ Status emit(AppCore& core, std::string_view event, const nlohmann::json& payload
   return okStatus();
 }
 
-Status emitToAll(AppCore& core, std::string_view event, const nlohmann::json& payload) {
-  return emit(core, event, payload, EmissionFilter::toAll());
+namespace {
+
+std::string payloadText(const nlohmann::ordered_json& payload) {
+  return payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Status emitToAll(AppCore& core, std::string_view event, const nlohmann::ordered_json& payload) {
+  return emit(core, event, payloadText(payload), EmissionFilter::toAll());
 }
 
 Status emitToTarget(AppCore& core, const EventTarget& target, std::string_view event,
-                    const nlohmann::json& payload) {
-  return emit(core, event, payload, EmissionFilter::toTarget(target));
+                    const nlohmann::ordered_json& payload) {
+  return emit(core, event, payloadText(payload), EmissionFilter::toTarget(target));
 }
 
 Status emitToWindow(AppCore& core, const std::string& windowLabel, std::string_view event,
-                    const nlohmann::json& payload) {
-  return emit(core, event, payload, EmissionFilter::toWindow(windowLabel));
+                    const nlohmann::ordered_json& payload) {
+  return emit(core, event, payloadText(payload), EmissionFilter::toWindow(windowLabel));
 }
 
 Status emitToWebview(AppCore& core, const std::string& webviewLabel, std::string_view event,
-                     const nlohmann::json& payload) {
-  return emit(core, event, payload, EmissionFilter::toWebview(webviewLabel));
+                     const nlohmann::ordered_json& payload) {
+  return emit(core, event, payloadText(payload), EmissionFilter::toWebview(webviewLabel));
 }
 
 }  // namespace tesvine::commands::event

@@ -16,6 +16,7 @@ namespace tesvine::commands {
 namespace {
 
 using bridge::CallAnswer;
+using event::EmissionFilter;
 using event::EventName;
 using event::EventTarget;
 
@@ -60,9 +61,9 @@ CallAnswer emit(AppCore& core, const bridge::Invocation& invocation) {
   const bridge::Arguments args(invocation);
   auto name = args.required<EventName>("event");
   if (!name) return CallAnswer::error(name.error());
-  auto payload = args.optional<nlohmann::json>("payload");
+  auto payload = args.passedOn("payload");
   if (!payload) return CallAnswer::error(payload.error());
-  return answerStatus(event::emitToAll(core, name->text(), payload->value_or(nullptr)));
+  return answerStatus(event::emit(core, name->text(), *payload, EmissionFilter::toAll()));
 }
 
 CallAnswer emitTo(AppCore& core, const bridge::Invocation& invocation) {
@@ -71,13 +72,12 @@ CallAnswer emitTo(AppCore& core, const bridge::Invocation& invocation) {
   if (!target) return CallAnswer::error(target.error());
   auto name = args.required<EventName>("event");
   if (!name) return CallAnswer::error(name.error());
-  auto payload = args.optional<nlohmann::json>("payload");
+  auto payload = args.passedOn("payload");
   if (!payload) return CallAnswer::error(payload.error());
-  const nlohmann::json value = payload->value_or(nullptr);
-  if (target->kind == event::TargetKind::Any) {
-    return answerStatus(event::emitToAll(core, name->text(), value));
-  }
-  return answerStatus(event::emitToTarget(core, *target, name->text(), value));
+  const EmissionFilter filter = target->kind == event::TargetKind::Any
+                                    ? EmissionFilter::toAll()
+                                    : EmissionFilter::toTarget(*target);
+  return answerStatus(event::emit(core, name->text(), *payload, filter));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "commands/image/image.h"
 #include "commands/resource_access.h"
+#include "commands/window/window_json.h"
 #include "host/app_core.h"
 
 namespace tesvine::commands {
@@ -53,8 +54,7 @@ bool ImageGroup::handle(AppCore& core, bridge::Invocation invocation) {
     } else if (command == "rgba") {
       resolver.resolve(CallAnswer::value((*image)->rgba()));
     } else {
-      resolver.resolve(
-          CallAnswer::value({{"width", (*image)->width()}, {"height", (*image)->height()}}));
+      resolver.resolve(answerJson(pixelSizeJson({(*image)->width(), (*image)->height()})));
     }
   } else if (command == "from_bytes" || command == "from_path") {
     resolver.resolve(CallAnswer::error(decodingRefusal(command)));
