@@ -27,8 +27,10 @@ class MemberOrderTest(harness.ShellTestCase):
             with self.subTest(answer=name):
                 self.assertEqual(members(self.server.wait_report("order:" + name)), expected)
 
-        # The page's payload arrives as the page wrote it, nested members too.
-        self.assertEqual(self.server.wait_report("order:note"), self.server.wait_report("order:sent"))
+        with self.subTest(payload="the page's own"):
+            # As the page wrote it, nested members too.
+            self.assertEqual(self.server.wait_report("order:note"),
+                             self.server.wait_report("order:sent"))
 
         self.display.xdotool("windowsize", "--sync", window, 900, 650)
         self.display.xdotool("windowmove", "--sync", window, 40, 60)
