@@ -200,9 +200,14 @@ void DirectCallSocket::noteDocument(const std::string& text) {
 bool DirectCallSocket::push(char kind, std::string_view place, std::string_view body,
                             std::vector<std::uint8_t> bytes) {
   loop_.assertMainThread();
-  if (!isOpen() || !document_) return false;
+  // A script goes, as the engine would run it, to whichever document is on top at `place`
+  // when it arrives (document 0): the shell may learn of a new document from the engine
+  // before the peer's note of it. Events and channel messages are for the document that
+  // registered their listeners or channels, whose note came before its calls.
+  const bool anyDocument = kind == direct_call::kPushScript;
+  if (!isOpen() || (!anyDocument && !document_)) return false;
   std::string text(1, kind);
-  text += std::to_string(*document_);
+  text += anyDocument ? "0" : std::to_string(*document_);
   text += ' ';
   text += place;
   text += '\n';

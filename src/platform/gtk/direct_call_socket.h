@@ -58,10 +58,10 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   void reply(std::uint32_t id, const std::string& text, std::vector<std::uint8_t> bytes);
 
   // Main thread only. Sends the page's top document a script, event or channel message
-  // (page_push_wire.h) in order with the replies, for the document at `place` ("protocol//
-  // host"). False when it cannot go this way: the socket is closed, the peer has not said
-  // which document it shows, or the frame is too large. One over mostQueuedPushBytes is
-  // dropped (and reported), which counts as sent.
+  // (page_push_wire.h) in order with the replies, for the document at `place`
+  // ("protocol//host"). False when it cannot go this way: the socket is closed, the peer has
+  // not said which document it shows (for an event or channel message), or the frame is too
+  // large. One over mostQueuedPushBytes is dropped (and reported), which counts as sent.
   bool push(char kind, std::string_view place, std::string_view body,
             std::vector<std::uint8_t> bytes = {});
 

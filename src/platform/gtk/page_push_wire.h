@@ -13,7 +13,8 @@
 //
 // A frame goes to the document it names only: the module drops one whose document is gone,
 // or whose place (the scheme and host, as "protocol//host") is not the document's, the same
-// test a script the engine evaluates gets (document_origin.h).
+// test a script the engine evaluates gets (document_origin.h). Document 0 names whichever
+// document is on top at that place, as the engine's own evaluation would.
 
 #include <cstddef>
 #include <cstdint>

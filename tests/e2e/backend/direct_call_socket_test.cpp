@@ -23,6 +23,7 @@
 
 #include "backend_fixture.h"
 #include "platform/gtk/direct_call_frames.h"
+#include "platform/gtk/page_push_wire.h"
 
 namespace tesvine::platform::gtk::testing {
 namespace {
@@ -451,6 +452,75 @@ TEST_F(DirectCallSocketTest, AFloodIsReadABudgetAtATimeWithTheRestOfTheLoopServe
     }
     EXPECT_TRUE(socket->isOpen());
   }
+}
+
+// What the shell sends the page besides replies: scripts for whatever document is on top at
+// their place; events and channel messages only once the peer has named its document, for
+// that document; nothing more while what the peer has not taken is over the limit.
+TEST_F(DirectCallSocketTest, PushesNameTheDocumentThePeerSaidAndStopAtTheirLimit) {
+  DirectCallLimits limits;
+  limits.mostQueuedPushBytes = 256 * 1024;
+  std::vector<std::string> calls;
+  auto socket = open(
+      1024,
+      [&](const char* text, std::size_t length, std::optional<std::vector<std::uint8_t>>,
+          MessageReplier reply) {
+        calls.emplace_back(text, length);
+        reply("ok");
+      },
+      limits);
+  const auto pushes = [&] {
+    std::vector<std::string> texts;
+    for (const Frame& frame : replies()) {
+      if (frame.id == direct_call::kPushId) {
+        texts.push_back(frame.text + "|" + std::to_string(frame.bytes.size()));
+      }
+    }
+    return texts;
+  };
+  ASSERT_EQ(runLoop([&] {
+              // Before the peer named a document only a script goes this way.
+              EXPECT_TRUE(socket->push(direct_call::kPushScript, "http://a", "run()"));
+              EXPECT_FALSE(socket->push(direct_call::kPushEvent, "http://a", "1\nx\nnull"));
+              send(callFrame(direct_call::kPushId, "41") + callFrame(3, "after the note"));
+              exitWhen([&] { return calls.size() == 1; });
+            }),
+            0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"after the note"}));
+  EXPECT_TRUE(socket->push(direct_call::kPushEvent, "http://a", "1\nx\nnull"));
+  EXPECT_TRUE(socket->push(direct_call::kPushChannelMessage, "http://a", "9 -\n", {1, 2, 3}));
+  EXPECT_EQ(pushes(),
+            (std::vector<std::string>{"s0 http://a\nrun()|0", "e41 http://a\n1\nx\nnull|0",
+                                      "c41 http://a\n9 -\n|3"}));
+  // The peer stops reading: pushes wait up to the limit, then are dropped, counting as sent.
+  const std::string large(64 * 1024, 'p');
+  std::size_t pushed = 0;
+  while (socket->queuedReplyBytes() < limits.mostQueuedPushBytes && pushed < 1000) {
+    ASSERT_TRUE(socket->push(direct_call::kPushEvent, "http://a", large));
+    ++pushed;
+  }
+  ASSERT_LT(pushed, 1000u);
+  const std::size_t held = socket->queuedReplyBytes();
+  EXPECT_TRUE(socket->push(direct_call::kPushEvent, "http://a", large));
+  EXPECT_EQ(socket->queuedReplyBytes(), held);
+  EXPECT_LT(held, limits.mostQueuedPushBytes + large.size() + 64);
+}
+
+// Each note names the document from then on; one that is no number leaves it unknown.
+TEST_F(DirectCallSocketTest, ANoteThatIsNoNumberLeavesTheDocumentUnknown) {
+  std::vector<bool> pushed;
+  std::shared_ptr<DirectCallSocket> socket;
+  socket = open(1024, [&](const char* text, std::size_t length,
+                          std::optional<std::vector<std::uint8_t>>, MessageReplier) {
+    pushed.push_back(socket->push(direct_call::kPushEvent, "http://a", "1\nx\nnull"));
+    if (std::string(text, length) == "one") {
+      send(callFrame(direct_call::kPushId, "7x") + callFrame(2, "two"));
+    } else {
+      exitLoop();
+    }
+  });
+  ASSERT_EQ(runLoop([&] { send(callFrame(direct_call::kPushId, "7") + callFrame(1, "one")); }), 0);
+  EXPECT_EQ(pushed, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ TopDocument* documentFor(guint64 pageId, const Push& push) {
   const auto found = documents().find(pageId);
   if (found == documents().end()) return nullptr;
   TopDocument& document = found->second;
-  if (document.number != push.number || document.place != push.place) return nullptr;
+  // Number 0: whichever document is on top at that place.
+  if ((push.number != 0 && document.number != push.number) || document.place != push.place) {
+    return nullptr;
+  }
   return &document;
 }
 
