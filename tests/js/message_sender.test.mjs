@@ -81,7 +81,10 @@ describe('requests to the call endpoint', () => {
       ['Object.assign(Object.create(null), { n: null, t: "x", m: new Map() })', { n: null, t: 'x', m: {} }],
       [`Object.assign(${wide}, { last: new Map([["y", 2]]) })`, { ...Object.fromEntries(Array.from({ length: 80 }, (_, i) => [`k${i}`, i])), last: { y: 2 } }],
       ['new (class Point { constructor() { this.x = 1 } })()', { x: 1 }],
-      ['{ list: [1, "two", true, null], more: { deep: { deeper: {} } } }', { list: [1, 'two', true, null], more: { deep: { deeper: {} } } }]
+      ['{ list: [1, "two", true, null], more: { deep: { deeper: {} } } }', { list: [1, 'two', true, null], more: { deep: { deeper: {} } } }],
+      ['{ rgba: [...Array(5000).fill(7), new Uint8Array([9])] }', { rgba: [...Array(5000).fill(7), [9]] }],
+      ['{ holes: [1, , [2, , new Map([["h", 3]])]] }', { holes: [1, null, [2, null, { h: 3 }]] }],
+      ['{ many: Array.from({ length: 70 }, (_, i) => (i < 69 ? [i] : { m: new Map() })) }', { many: [...Array.from({ length: 69 }, (_, i) => [i]), { m: {} }] }]
     ]
     for (const [expression, expected] of cases) {
       const page = createPage()

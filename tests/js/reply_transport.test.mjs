@@ -261,6 +261,20 @@ describe('calls through the engine\'s direct function', () => {
   })
 })
 
+describe('a call over the reply limit', () => {
+  test('goes to the scheme with the text made for it: the page\'s hooks run once', () => {
+    const { page, directCalls } = directPage()
+    page.run(`window.hookRuns = 0
+      __TESVINE_INTERNALS__.invoke('plugin:test|echo', {
+        text: 'x'.repeat(1 << 20),
+        channel: { __TESVINE_TO_IPC_KEY__() { hookRuns += 1; return 'c' } }
+      })`)
+    assert.equal(directCalls.length, 0)
+    assert.equal(page.run('hookRuns'), 1)
+    assert.deepEqual(JSON.parse(page.requests[0].init.body), { text: 'x'.repeat(1 << 20), channel: 'c' })
+  })
+})
+
 describe('raw bytes beside the direct function\'s reply', () => {
   test('an answer of raw bytes comes as the buffer handed over, if it is one of the size announced', async () => {
     const { page, directCalls } = directPage()

@@ -96,9 +96,10 @@
   ownHeaderNames[lowerCase(errorHeader)] = true
   ownHeaderNames[lowerCase(invokeKeyHeader)] = true
 
-  // A payload this small and plain serialises the same with the replacer as without it, and
-  // the engine's stringify is much faster without one.
-  const plainValueBudget = 64
+  // A payload of this few objects and arrays, with nothing in them but primitives, serialises
+  // the same with the replacer as without it, and the engine's stringify is much faster
+  // without one.
+  const plainObjectBudget = 64
 
   // Set for the rest of the document once the call endpoint failed.
   let useMessageEndpoint = false
@@ -150,27 +151,41 @@
   }
 
   // What is left of `budget` after walking `value`, or -1 when the replacer could change its
-  // text: anything but primitives inside ordinary objects and arrays, a hook, or too much.
+  // text: anything but primitives inside ordinary objects and arrays, a hook, or too many
+  // objects. Only objects and arrays count: a primitive member costs a type test here, far
+  // less than the replacer's call for it. An array's members are read by index, since a list
+  // of its keys would make a string for each of them.
   // Only built-in prototypes count as ordinary, so a page's own classes take the replacer.
   function plainBudget(value, budget) {
-    if (typeof value !== 'object' || value === null) return budget - 1
+    if (typeof value !== 'object' || value === null) return budget
+    if (budget <= 0) return -1
     const prototype = getPrototypeOf(value)
-    if (prototype === ArrayPrototype) {
+    const array = prototype === ArrayPrototype
+    if (array) {
       if (!isArray(value)) return -1
     } else if (prototype !== ObjectPrototype && prototype !== null) {
       return -1
     }
     if (typeof value[serializationHook] === 'function') return -1
+    let left = budget - 1
+    if (array) {
+      const length = value.length
+      for (let i = 0; i < length && left >= 0; i += 1) {
+        const member = value[i]
+        if (typeof member === 'object' && member !== null) left = plainBudget(member, left)
+      }
+      return left
+    }
     const names = ownKeys(value)
-    let left = budget - 1 - names.length
     for (let i = 0; i < names.length && left >= 0; i += 1) {
-      left = plainBudget(value[names[i]], left)
+      const member = value[names[i]]
+      if (typeof member === 'object' && member !== null) left = plainBudget(member, left)
     }
     return left
   }
 
   function toJsonText(value) {
-    if (plainBudget(value, plainValueBudget) >= 0) return stringify(value)
+    if (plainBudget(value, plainObjectBudget) >= 0) return stringify(value)
     return stringify(value, toIpcValue)
   }
 
@@ -184,8 +199,12 @@
     return isArrayBuffer(value)
   }
 
-  function toBody(value) {
-    if (!takesRawBody(value)) return { body: toJsonText(value), contentType: 'application/json' }
+  // `jsonText`: the payload's JSON text where the caller made it already.
+  function toBody(value, jsonText) {
+    if (!takesRawBody(value)) {
+      const body = jsonText !== undefined ? jsonText : toJsonText(value)
+      return { body, contentType: 'application/json' }
+    }
     // fetch would send a plain array as its comma-joined text, not as the bytes it holds.
     if (isArray(value)) {
       return { body: uint8ArrayFrom(value), contentType: 'application/octet-stream' }
@@ -270,8 +289,8 @@
     postText(keyInPostedText ? keyPrefix + textFrom(text, 1) : text)
   }
 
-  function sendToCallEndpoint(message) {
-    const { body, contentType } = toBody(message.payload)
+  function sendToCallEndpoint(message, payloadText) {
+    const { body, contentType } = toBody(message.payload, payloadText)
     const init = createObject(null)
     init.method = 'POST'
     init.body = body
@@ -323,10 +342,9 @@
     return typeof found === 'function' ? found : null
   }
 
-  // The JSON text of the page's part of a call; the bridge world adds key and origin. A raw
-  // payload travels beside it, and its place in the text holds null.
-  function callText(message, rawPayload) {
-    const payload = rawPayload ? 'null' : toJsonText(message.payload)
+  // The JSON text of the page's part of a call, with `payload` the payload's text; the bridge
+  // world adds key and origin. A raw payload travels beside it, and its place holds null.
+  function callText(message, payload) {
     const options = message.options === undefined ? 'null' : toJsonText(message.options)
     return (
       '{"cmd":' +
@@ -362,9 +380,9 @@
   }
 
   // Whether the call was taken, by the engine's function or by the bridge world; its reply
-  // comes to answerReply.
-  function sendWithReply(message) {
-    const text = callText(message, false)
+  // comes to answerReply. `payloadText` is the payload's JSON text.
+  function sendWithReply(message, payloadText) {
+    const text = callText(message, payloadText)
     if (text.length > replyTextLimit) return false
     if (directCall !== null && directCall(text, answerReply) === true) return true
     if (dispatchCall(text)) {
@@ -408,7 +426,7 @@
     if (directCall === null) return false
     const range = rawRange(message.payload)
     if (range === null || range.length === 0) return false
-    const text = callText(message, true)
+    const text = callText(message, 'null')
     if (text.length > replyTextLimit) return false
     return directCall(text, answerReply, range.buffer, range.offset, range.length) === true
   }
@@ -531,12 +549,16 @@
       sendAsMessage(message)
     } else if (takesRawBody(message.payload)) {
       if (!sendBytesWithReply(message)) sendToCallEndpoint(message)
-    } else if (
-      !replyTransport ||
-      message.cmd === channelFetchCommand ||
-      !sendWithReply(message)
-    ) {
-      sendToCallEndpoint(message)
+    } else {
+      // Made once: a call that the reply transport does not take goes to the scheme with it.
+      const payloadText = toJsonText(message.payload)
+      if (
+        !replyTransport ||
+        message.cmd === channelFetchCommand ||
+        !sendWithReply(message, payloadText)
+      ) {
+        sendToCallEndpoint(message, payloadText)
+      }
     }
   }
 
