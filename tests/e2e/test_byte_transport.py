@@ -23,6 +23,20 @@ class ByteTransportTest(harness.ShellTestCase):
         self.assertTrue(results["view"])
         self.assertEqual(results["seen"], [])
 
+    def test_byte_values_written_as_json_numbers_arrive_byte_for_byte_at_every_size(self):
+        shell = self.start_shell("bridge/byte-values")
+        results = json.loads(self.server.wait_report("byte-values", timeout=120))
+        shell.stop()
+        self.assertNotIn("error", results)
+        # The sizes still fall on both sides of the largest text sent straight to the host.
+        self.assertLess(results["array 256"]["text"], MIB)
+        self.assertGreater(results["array 300"]["text"], MIB)
+        self.assertGreater(results["array 4096"]["text"], 12 * MIB)
+        self.assertEqual({name: result["same"] for name, result in results.items()
+                          if name.startswith("array ")},
+                         {f"array {height}": True for height in (1, 256, 300, 1024, 4096)})
+        self.assertIs(results["typed"], True)
+
 
 if __name__ == "__main__":
     import unittest
