@@ -157,6 +157,9 @@ class NativeWebView {
   // `documentUrl`'s origin when it arrives, on the same ordered way as the answers to the
   // document's calls. False where the backend has no such way now; the caller then
   // evaluates a script of the same effect. Main thread only.
+  // By value: a backend that has such a way moves the delivery's bytes on; this default has
+  // none and leaves it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual bool deliver(PageDelivery delivery, const std::string& documentUrl) {
     (void)delivery;
     (void)documentUrl;

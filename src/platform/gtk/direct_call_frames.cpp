@@ -111,29 +111,31 @@ std::optional<Frame> FrameReader::next() {
   const std::size_t start = consumed_ + kFrameHeaderBytes;
   frame.text.assign(buffer_, start, textLength);
   consumed_ = start + textLength;
+  std::uint8_t* target = nullptr;
+  std::size_t here = 0;
   if (bytesLength > 0) {
-    std::uint8_t* target = place_ ? place_(frame, bytesLength) : nullptr;
+    target = place_ ? place_(frame, bytesLength) : nullptr;
     if (!target) {
       frame.bytes.resize(bytesLength);
       target = frame.bytes.data();
     }
     // Only what came in the same read as the header is copied; the rest is read in place.
-    const std::size_t here = std::min(bytesLength, buffer_.size() - consumed_);
+    here = std::min(bytesLength, buffer_.size() - consumed_);
     std::memcpy(target, buffer_.data() + consumed_, here);
     consumed_ += here;
-    if (here < bytesLength) {
-      inBytes_ = true;
-      pending_ = std::move(frame);
-      target_ = target;
-      wanted_ = bytesLength;
-      filled_ = here;
-    }
   }
   if (consumed_ == buffer_.size()) {
     buffer_.clear();
     consumed_ = 0;
   }
-  if (inBytes_) return std::nullopt;
+  if (here < bytesLength) {
+    inBytes_ = true;
+    pending_ = std::move(frame);
+    target_ = target;
+    wanted_ = bytesLength;
+    filled_ = here;
+    return std::nullopt;
+  }
   return frame;
 }
 
@@ -178,7 +180,7 @@ void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
   queued_ += head.size() + bytes.size();
   if (!head.empty()) pushText(std::move(head));
   // Small bytes join the head's piece; a large piece is sent from where it is.
-  constexpr std::size_t kOwnPieceBytes = 16 * 1024;
+  constexpr std::size_t kOwnPieceBytes = std::size_t{16} * 1024;
   if (bytes.size() < kOwnPieceBytes) {
     if (!bytes.empty()) {
       pushText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -194,7 +196,7 @@ void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
 void FrameWriter::pushText(std::string text) {
   // Small frames share one piece: a burst of small replies that wait is held in a few
   // buffers, not one each.
-  constexpr std::size_t kPieceBytes = 64 * 1024;
+  constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
   if (!frames_.empty() && !frames_.back().isBytes &&
       frames_.back().text.size() + text.size() <= kPieceBytes) {
     frames_.back().text.append(text);

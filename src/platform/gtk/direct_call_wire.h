@@ -22,14 +22,14 @@ inline constexpr const char* kReplyWithBytesType = "(ayay)";
 inline constexpr const char* kSocketMessage = "tesvine-socket";
 // The largest call text the module sends on the socket: the message sender sends calls of up
 // to 1 MiB this way, and key and origin come on top. Larger ones go as user messages.
-inline constexpr std::size_t kMaxSocketCallTextBytes = 2 * 1024 * 1024;
+inline constexpr std::size_t kMaxSocketCallTextBytes = std::size_t{2} * 1024 * 1024;
 // The largest raw payload of a call on the socket; larger ones take the scheme.
-inline constexpr std::size_t kMaxSocketCallBodyBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxSocketCallBodyBytes = std::size_t{16} * 1024 * 1024;
 // The largest call frame the shell accepts: a peer that announces more is cut off.
 inline constexpr std::size_t kMaxSocketCallBytes =
     kMaxSocketCallTextBytes + kMaxSocketCallBodyBytes;
 // The largest reply frame: byte answers of up to 16 MiB travel beside their text.
-inline constexpr std::size_t kMaxSocketReplyBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t kMaxSocketReplyBytes = std::size_t{32} * 1024 * 1024;
 // The module's start-up data: (function name, invoke key).
 inline constexpr const char* kStartDataType = "(ss)";
 // The module's file name, which the shell looks for beside itself or where it is installed.

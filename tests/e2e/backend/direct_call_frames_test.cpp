@@ -150,7 +150,8 @@ TEST(DirectCallFramesTest, TheRestOfAFramesBytesIsReadStraightIntoTheirPlace) {
 TEST(DirectCallFramesTest, BytesWrittenFromWhereTheyAreArriveInOrderAcrossASlowPeer) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends), 0);
-  const std::vector<std::size_t> sizes = {0, 1, 16 * 1024 - 1, 16 * 1024, 3 << 20, 5, 1 << 20};
+  const std::vector<std::size_t> sizes = {
+      0, 1, std::size_t{16} * 1024 - 1, std::size_t{16} * 1024, 3 << 20, 5, 1 << 20};
   std::vector<std::vector<std::uint8_t>> sent;
   std::size_t total = 0;
   FrameWriter writer;
@@ -169,10 +170,11 @@ TEST(DirectCallFramesTest, BytesWrittenFromWhereTheyAreArriveInOrderAcrossASlowP
     while (frames.size() < sizes.size()) {
       pollfd ready{ends[1], POLLIN, 0};
       ASSERT_GT(poll(&ready, 1, 10000), 0);
-      const auto read = direct_call::readFrames(ends[1], reader, 64 * 1024, [&](Frame& frame) {
-        frames.push_back(std::move(frame));
-        return true;
-      });
+      const auto read =
+          direct_call::readFrames(ends[1], reader, std::size_t{64} * 1024, [&](Frame& frame) {
+            frames.push_back(std::move(frame));
+            return true;
+          });
       ASSERT_NE(read, direct_call::ReadOutcome::Ended);
     }
   });

@@ -198,8 +198,7 @@ TEST_F(DirectCallSocketTest, PeersThatBreakTheFramingOrGoAreCutOff) {
     SCOPED_TRACE(test.name);
     // A loop runs once: each case has a platform of its own.
     if (&test != &cases.front()) {
-      BackendTest::SetUp();
-      newPair();
+      SetUp();
     }
     std::vector<std::string> calls;
     std::vector<MessageReplier> kept;
@@ -296,8 +295,7 @@ TEST_F(DirectCallSocketTest, APeerIsHeldBackWhileItsRepliesPileUpAndGoesOnOnceIt
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     if (&test != &cases.front()) {
-      BackendTest::SetUp();
-      newPair();
+      SetUp();
     }
     std::vector<std::uint32_t> ids;
     std::vector<MessageReplier> kept;
@@ -389,13 +387,13 @@ TEST_F(DirectCallSocketTest, AFloodIsReadABudgetAtATimeWithTheRestOfTheLoopServe
   const std::vector<Case> cases = {
       {"many small calls", 5000, 8, limits.mostCallsPerTurn},
       // A turn reads the budget's bytes, and takes a call the reader already held.
-      {"large calls", 48, 256 * 1024, limits.mostBytesPerTurn / (256 * 1024) + 1},
+      {"large calls", 48, std::size_t{256} * 1024,
+       limits.mostBytesPerTurn / (std::size_t{256} * 1024) + 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     if (&test != &cases.front()) {
-      BackendTest::SetUp();
-      newPair();
+      SetUp();
     }
     // Turns of the loop, counted by work at the priority of idle work, below the toolkit's
     // events and drawing and the engine's own work.
@@ -459,7 +457,7 @@ TEST_F(DirectCallSocketTest, AFloodIsReadABudgetAtATimeWithTheRestOfTheLoopServe
 // that document; nothing more while what the peer has not taken is over the limit.
 TEST_F(DirectCallSocketTest, PushesNameTheDocumentThePeerSaidAndStopAtTheirLimit) {
   DirectCallLimits limits;
-  limits.mostQueuedPushBytes = 256 * 1024;
+  limits.mostQueuedPushBytes = std::size_t{256} * 1024;
   std::vector<std::string> calls;
   auto socket = open(
       1024,
@@ -493,7 +491,7 @@ TEST_F(DirectCallSocketTest, PushesNameTheDocumentThePeerSaidAndStopAtTheirLimit
             (std::vector<std::string>{"s0 http://a\nrun()|0", "e41 http://a\n1\nx\nnull|0",
                                       "c41 http://a\n9 -\n|3"}));
   // The peer stops reading: pushes wait up to the limit, then are dropped, counting as sent.
-  const std::string large(64 * 1024, 'p');
+  const std::string large(std::size_t{64} * 1024, 'p');
   std::size_t pushed = 0;
   while (socket->queuedReplyBytes() < limits.mostQueuedPushBytes && pushed < 1000) {
     ASSERT_TRUE(socket->push(direct_call::kPushEvent, "http://a", large));

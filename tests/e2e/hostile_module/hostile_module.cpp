@@ -38,7 +38,7 @@ namespace {
 
 using namespace tesvine::platform::gtk::direct_call;
 
-constexpr std::size_t kByteAnswerSize = 4 * 1024 * 1024;
+constexpr std::size_t kByteAnswerSize = std::size_t{4} * 1024 * 1024;
 
 struct Attacker {
   std::string key;
@@ -116,7 +116,7 @@ void showThatCallsAreTaken() {
     return;
   }
   FrameReader reader(kMaxSocketReplyBytes);
-  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
   char chunk[64 * 1024];
   while (g_get_monotonic_time() < deadline) {
     pollfd ready{attacker->fd, POLLIN, 0};

@@ -181,6 +181,8 @@ gboolean sendCall(GPtrArray* arguments, gpointer data) {
   const void* callBytes = g_bytes_get_data(call, &callLength);
   const gsize length = head.size() + callLength;
   auto* wire = static_cast<char*>(g_malloc(length));
+  // The wire is bytes that travel with their length, never read as a C string.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(wire, head.data(), head.size());
   if (callLength > 0) std::memcpy(wire + head.size(), callBytes, callLength);
   g_bytes_unref(call);

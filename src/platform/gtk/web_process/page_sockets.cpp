@@ -181,7 +181,7 @@ void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
 
 // Below this a call's bytes are copied behind its text; above, they are sent from the page's
 // own buffer.
-constexpr std::size_t kCopiedBodyBytes = 64 * 1024;
+constexpr std::size_t kCopiedBodyBytes = std::size_t{64} * 1024;
 // How long a call's bytes may wait for the shell to take them before what is left is copied
 // and sent later: the shell reads its calls on a busy main loop, and may hold a peer back
 // while that does not take its replies, which it does not do while it waits here.
