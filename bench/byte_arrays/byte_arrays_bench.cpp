@@ -105,5 +105,5 @@ int main() {
     std::printf("(medians of %d rounds)\n", kRounds);
     platform.eventLoop().exit(0);
   });
-  return tesvine::runApplication(platform, std::move(options));
+  return tesvine::runApplication(platform, options);
 }

@@ -447,7 +447,7 @@ int main() {
   tesvine::RunOptions options;
   options.contextFactory = benchContext;
   options.extraGroups.push_back(std::make_shared<BenchGroup>());
-  const int code = tesvine::runApplication(platform, std::move(options));
+  const int code = tesvine::runApplication(platform, options);
   std::fflush(stdout);
   _exit(code);
 }

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     return 4;
   }
   Pinger pinger{g_main_loop_new(nullptr, FALSE), ends[0], trips + kWarmUp, {}, {}, false};
-  pinger.nanos.reserve(static_cast<std::size_t>(trips + kWarmUp));
+  pinger.nanos.reserve(static_cast<std::size_t>(trips) + kWarmUp);
   g_unix_fd_add(ends[0], G_IO_IN, onPingerReadable, &pinger);
   if (!sendPing(pinger)) pinger.failed = true;
   if (!pinger.failed) g_main_loop_run(pinger.loop);

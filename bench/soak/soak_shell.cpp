@@ -115,7 +115,7 @@ int main() {
   options.extraGroups.push_back(std::make_shared<SoakGroup>());
   int code = 101;
   try {
-    code = tesvine::runApplication(*platform, std::move(options));
+    code = tesvine::runApplication(*platform, options);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
   }

@@ -28,7 +28,7 @@ struct ScriptAnswer {
   void operator()(bridge::CallAnswer answer) const {
     const std::shared_ptr<AppCore> app = core.lock();
     if (!app) return;
-    const auto evaluate = [&](std::string script) {
+    const auto evaluate = [&](const std::string& script) {
       (void)app->evaluateScript(webviewLabel, script, document);
     };
     if (!answer.ok) {

@@ -18,7 +18,7 @@ namespace {
 
 // The largest byte answer that travels beside a reply's text. The web process hands it to the
 // page in base64 first, so this bounds what one answer holds there as text.
-constexpr std::size_t kBesideBytesLimit = 16 * 1024 * 1024;
+constexpr std::size_t kBesideBytesLimit = std::size_t{16} * 1024 * 1024;
 
 // Where the answer of one call goes: the reply to the message that carried it, which only
 // the sending document receives.

@@ -129,7 +129,7 @@ void createConfiguredWindows(AppCore& core) {
 
 }  // namespace
 
-int runApplication(platform::Platform& platform, RunOptions options) {
+int runApplication(platform::Platform& platform, const RunOptions& options) {
   std::string invokeKey;
   try {
     invokeKey = makeInvokeKey(platform.operatingSystem());

@@ -26,6 +26,6 @@ struct RunOptions {
 
 // Runs on the process's main thread. The caller flushes stdout and ends the process with
 // the returned code at once.
-int runApplication(platform::Platform& platform, RunOptions options = {});
+int runApplication(platform::Platform& platform, const RunOptions& options = {});
 
 }  // namespace tesvine

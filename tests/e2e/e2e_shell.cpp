@@ -97,7 +97,7 @@ int main() {
   };
   int code = 101;
   try {
-    code = tesvine::runApplication(*platform, std::move(options));
+    code = tesvine::runApplication(*platform, options);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
   }

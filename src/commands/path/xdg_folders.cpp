@@ -213,7 +213,7 @@ XdgSources systemXdgSources(std::optional<std::string> executableFolder) {
   };
   sources.readFile = [](const std::string& path) -> std::optional<std::string> {
     // The file is a few lines; anything far larger is not one.
-    constexpr std::size_t kLargestFile = 64 * 1024;
+    constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
     std::string text;

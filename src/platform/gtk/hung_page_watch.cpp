@@ -7,7 +7,7 @@ namespace {
 // process that leaves input unanswered for about 3 s; a page still answering well after that
 // has had its chance to act on the request, and a hang that begins later is not this
 // request's business (the next close request asks again).
-constexpr gint64 kCloseWaitMicroseconds = 10 * G_USEC_PER_SEC;
+constexpr gint64 kCloseWaitMicroseconds = gint64{10} * G_USEC_PER_SEC;
 
 WebKitWebView* findWebView(GtkWidget* widget) {
   if (!widget) return nullptr;

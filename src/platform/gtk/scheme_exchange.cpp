@@ -14,9 +14,9 @@ bool isSafeHeaderText(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-constexpr std::size_t kFirstReadBytes = 64 * 1024;
+constexpr std::size_t kFirstReadBytes = std::size_t{64} * 1024;
 // A read buffer up to this size stays for the next request.
-constexpr std::size_t kKeptReadBufferBytes = 8 * 1024 * 1024;
+constexpr std::size_t kKeptReadBufferBytes = std::size_t{8} * 1024 * 1024;
 
 // Reads the body into a buffer kept from one request to the next, then copies it once into
 // storage of its exact size. Fresh memory costs a page fault for every page it spans, far more

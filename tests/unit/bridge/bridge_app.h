@@ -49,7 +49,7 @@ class BridgeApp {
     options.extraGroups.push_back(tesvine::testing::makeTestCommandGroup());
     options.onCoreCreated = [this](const std::shared_ptr<AppCore>& created) { core = created; };
     platform.eventLoop().step(std::move(body));
-    exitCode = runApplication(platform, std::move(options));
+    exitCode = runApplication(platform, options);
   }
 
   // A POST of `command` as the page scripts send it.

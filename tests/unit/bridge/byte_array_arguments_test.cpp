@@ -67,7 +67,7 @@ TEST(ByteArrayArguments, ValidArraysGiveTheirBytes) {
                {"one", 1},
                {"short", kCompactByteArrayLength - 1},
                {"long", kCompactByteArrayLength},
-               {"an icon's worth", 16 * 16 * 4},
+               {"an icon's worth", std::size_t{16} * 16 * 4},
                {"huge", kHuge}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -239,7 +239,9 @@ TEST(Channel, UnfetchedDataIsReleasedWhenItsWebViewNavigatesOrGoesAway) {
   for (const auto& [name, leave] : cases) {
     SCOPED_TRACE(name);
     BridgeApp app;
-    app.run([&] {
+    // Taken by a name of its own: Clang 14, which tools/tidy reads the tests with, cannot
+    // capture a structured binding.
+    app.run([&, &leaveBy = leave] {
       WindowSettings other;
       other.label = "other";
       ASSERT_TRUE(window::createWindowWithWebView(*app.core, other));
@@ -247,7 +249,7 @@ TEST(Channel, UnfetchedDataIsReleasedWhenItsWebViewNavigatesOrGoesAway) {
       ASSERT_TRUE(Channel::page(*app.core, "main", 4).send(counting(3000)));
       EXPECT_EQ(app.core->pendingChannelData().lock()->waitingBytes("other"), 5000u);
 
-      leave(app);
+      leaveBy(app);
       const auto data = app.core->pendingChannelData().lock();
       EXPECT_EQ(data->waitingBytes("other"), 0u);
       EXPECT_EQ(data->waitingBytes("main"), 3000u);

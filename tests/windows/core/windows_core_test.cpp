@@ -86,7 +86,7 @@ class WholeCore : public ::testing::Test {
     };
     RunOptions options;
     options.onCoreCreated = [this](const std::shared_ptr<AppCore>& core) { core_ = core; };
-    return runApplication(*platform_, std::move(options));
+    return runApplication(*platform_, options);
   }
 
   Win32EventLoop& loop() { return platform_->eventLoop(); }

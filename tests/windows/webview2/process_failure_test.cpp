@@ -95,7 +95,7 @@ class ProcessFailure : public AppOnFakeRuntime {
     };
     RunOptions options;
     options.onCoreCreated = [this](const std::shared_ptr<AppCore>& core) { core_ = core; };
-    return runApplication(*platform_, std::move(options));
+    return runApplication(*platform_, options);
   }
 
   Win32NativeWindow& nativeWindow() {

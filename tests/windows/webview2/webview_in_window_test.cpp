@@ -53,7 +53,7 @@ class WebViewInWindow : public AppOnFakeRuntime {
     };
     RunOptions options;
     options.onCoreCreated = [this](const std::shared_ptr<AppCore>& core) { core_ = core; };
-    return runApplication(*platform_, std::move(options));
+    return runApplication(*platform_, options);
   }
 
   std::size_t scriptsMentioning(const std::string& text) {

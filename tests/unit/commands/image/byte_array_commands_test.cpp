@@ -52,7 +52,7 @@ TEST(ByteArrayCommands, AnImageKeepsEveryByteOfALongArray) {
 TEST(ByteArrayCommands, AMenuIconKeepsEveryByteOfALongArray) {
   BridgeApp app;
   app.run([&] {
-    const auto pixels = pattern(16 * 16 * 4);
+    const auto pixels = pattern(std::size_t{16} * 16 * 4);
     const std::string icon =
         "{\"rgba\":" + nlohmann::json(pixels).dump() + ",\"width\":16,\"height\":16}";
     Answer item = callText(app, "plugin:menu|new",
