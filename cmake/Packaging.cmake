@@ -11,7 +11,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS tesvine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Where the shell looks for it, relative to its own folder (platform/gtk/web_process_module).
+# Where the shell looks for it, relative to its own folder (platform/gtk/web_view/web_process_module).
 install(TARGETS tesvine_web_process LIBRARY DESTINATION lib/tesvine/web-process
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${TESVINE_PACKAGING_DIR}/${tesvine_app_id}.desktop

@@ -53,8 +53,8 @@
 #include "host/app_core.h"
 #include "lib/startup.h"
 #include "platform/gtk/create_platform.h"
-#include "platform/gtk/glib_ownership.h"
-#include "platform/gtk/gtk_native_web_view.h"
+#include "platform/gtk/glib/glib_ownership.h"
+#include "platform/gtk/web_view/gtk_native_web_view.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/event_loop.h"
-#include "platform/gtk/glib_ownership.h"
+#include "platform/gtk/glib/glib_ownership.h"
 
 namespace tesvine::platform::gtk {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/gtk/create_platform.h"
-#include "platform/gtk/development_aids.h"
-#include "platform/gtk/display_loss.h"
-#include "platform/gtk/driving_variables.h"
-#include "platform/gtk/gtk_native_web_view.h"
-#include "platform/gtk/gtk_native_window.h"
+#include "platform/gtk/development/development_aids.h"
+#include "platform/gtk/web_view/driving_variables.h"
+#include "platform/gtk/web_view/gtk_native_web_view.h"
+#include "platform/gtk/window/display_loss.h"
+#include "platform/gtk/window/gtk_native_window.h"
 
 namespace tesvine::platform::gtk {
 

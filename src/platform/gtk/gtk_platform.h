@@ -6,10 +6,10 @@
 
 #include "platform/automation.h"
 #include "platform/gtk/gtk_event_loop.h"
-#include "platform/gtk/gtk_native_menus.h"
-#include "platform/gtk/gtk_screens.h"
-#include "platform/gtk/system_theme.h"
-#include "platform/gtk/web_context_store.h"
+#include "platform/gtk/menus/gtk_native_menus.h"
+#include "platform/gtk/web_view/web_context_store.h"
+#include "platform/gtk/window/gtk_screens.h"
+#include "platform/gtk/window/system_theme.h"
 #include "platform/platform.h"
 
 namespace tesvine::platform::gtk {

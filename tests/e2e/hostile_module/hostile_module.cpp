@@ -31,8 +31,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gtk/direct_call_frames.h"
-#include "platform/gtk/direct_call_wire.h"
+#include "platform/gtk/direct_call/direct_call_frames.h"
+#include "platform/gtk/direct_call/direct_call_wire.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gtk/direct_call_wire.h"
+#include "platform/gtk/direct_call/direct_call_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
 #include "platform/gtk/web_process/page_console.h"
 #include "platform/gtk/web_process/page_documents.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gtk/page_console_wire.h"
+#include "platform/gtk/development/page_console_wire.h"
 
 namespace tesvine::platform::gtk::web_process {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/gtk/page_push_wire.h"
+#include "platform/gtk/direct_call/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
 #include "platform/gtk/web_process/page_sockets.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gtk/direct_call_frames.h"
+#include "platform/gtk/direct_call/direct_call_frames.h"
 
 namespace tesvine::platform::gtk::web_process {
 

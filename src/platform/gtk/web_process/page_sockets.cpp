@@ -13,9 +13,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/gtk/direct_call_frames.h"
-#include "platform/gtk/direct_call_wire.h"
-#include "platform/gtk/page_push_wire.h"
+#include "platform/gtk/direct_call/direct_call_frames.h"
+#include "platform/gtk/direct_call/direct_call_wire.h"
+#include "platform/gtk/direct_call/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
 #include "platform/gtk/web_process/page_documents.h"
 

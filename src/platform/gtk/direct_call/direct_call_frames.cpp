@@ -1,0 +1,245 @@
+#include "platform/gtk/direct_call/direct_call_frames.h"
+
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tesvine::platform::gtk::direct_call {
+namespace {
+
+void appendNumber(std::string& out, std::uint32_t value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
+}
+
+std::uint32_t numberAt(const std::string& buffer, std::size_t at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, buffer.data() + at, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::string frameHeader(std::uint32_t id, std::size_t textLength, std::size_t bytesLength) {
+  std::string header;
+  header.reserve(kFrameHeaderBytes);
+  appendNumber(header, id);
+  appendNumber(header, static_cast<std::uint32_t>(textLength));
+  appendNumber(header, static_cast<std::uint32_t>(bytesLength));
+  return header;
+}
+
+std::string wholeFrame(std::uint32_t id, std::string_view text, std::string_view bytes) {
+  std::string frame = frameHeader(id, text.size(), bytes.size());
+  frame.reserve(kFrameHeaderBytes + text.size() + bytes.size());
+  frame.append(text);
+  frame.append(bytes);
+  return frame;
+}
+
+FrameReader::FrameReader(std::size_t maxFrameBytes, BytesPlace place)
+    : maxFrameBytes_(maxFrameBytes), place_(std::move(place)) {}
+
+void FrameReader::breakStream() {
+  broken_ = true;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  consumed_ = 0;
+  inBytes_ = false;
+  pending_ = Frame();
+  target_ = nullptr;
+}
+
+void FrameReader::feed(const char* data, std::size_t size) {
+  if (broken_) return;
+  if (inBytes_) {
+    const std::size_t taken = std::min(size, wanted_ - filled_);
+    std::memcpy(target_ + filled_, data, taken);
+    filled_ += taken;
+    data += taken;
+    size -= taken;
+    if (size == 0) return;
+  }
+  // What was handed out goes before the buffer grows, so it never holds more than one frame
+  // and what arrived after it.
+  if (consumed_ > 0) {
+    buffer_.erase(0, consumed_);
+    consumed_ = 0;
+  }
+  buffer_.append(data, size);
+}
+
+std::span<std::uint8_t> FrameReader::bytesWanted() {
+  if (!inBytes_ || broken_) return {};
+  return {target_ + filled_, wanted_ - filled_};
+}
+
+void FrameReader::received(std::size_t size) {
+  if (inBytes_) filled_ = std::min(wanted_, filled_ + size);
+}
+
+std::optional<Frame> FrameReader::next() {
+  if (broken_) return std::nullopt;
+  if (inBytes_) {
+    if (filled_ < wanted_) return std::nullopt;
+    inBytes_ = false;
+    target_ = nullptr;
+    Frame whole = std::move(pending_);
+    pending_ = Frame();
+    return whole;
+  }
+  const std::size_t available = buffer_.size() - consumed_;
+  if (available < kFrameHeaderBytes) return std::nullopt;
+  const std::uint32_t id = numberAt(buffer_, consumed_);
+  const std::size_t textLength = numberAt(buffer_, consumed_ + 4);
+  const std::size_t bytesLength = numberAt(buffer_, consumed_ + 8);
+  if (textLength > maxFrameBytes_ || bytesLength > maxFrameBytes_ - textLength) {
+    breakStream();
+    return std::nullopt;
+  }
+  // The buffer waits for the text only: the bytes have a place of their own.
+  if (available - kFrameHeaderBytes < textLength) {
+    buffer_.reserve(consumed_ + kFrameHeaderBytes + textLength);
+    return std::nullopt;
+  }
+  Frame frame;
+  frame.id = id;
+  const std::size_t start = consumed_ + kFrameHeaderBytes;
+  frame.text.assign(buffer_, start, textLength);
+  consumed_ = start + textLength;
+  std::uint8_t* target = nullptr;
+  std::size_t here = 0;
+  if (bytesLength > 0) {
+    target = place_ ? place_(frame, bytesLength) : nullptr;
+    if (!target) {
+      frame.bytes.resize(bytesLength);
+      target = frame.bytes.data();
+    }
+    // Only what came in the same read as the header is copied; the rest is read in place.
+    here = std::min(bytesLength, buffer_.size() - consumed_);
+    std::memcpy(target, buffer_.data() + consumed_, here);
+    consumed_ += here;
+  }
+  if (consumed_ == buffer_.size()) {
+    buffer_.clear();
+    consumed_ = 0;
+  }
+  if (here < bytesLength) {
+    inBytes_ = true;
+    pending_ = std::move(frame);
+    target_ = target;
+    wanted_ = bytesLength;
+    filled_ = here;
+    return std::nullopt;
+  }
+  return frame;
+}
+
+ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
+                       const std::function<bool(Frame&)>& take) {
+  while (auto frame = reader.next()) {
+    if (!take(*frame)) return ReadOutcome::Stopped;
+  }
+  if (reader.broken()) return ReadOutcome::Ended;
+  char chunk[64 * 1024];
+  std::size_t read = 0;
+  while (read < maxBytes) {
+    const std::span<std::uint8_t> wanted = reader.bytesWanted();
+    const bool inPlace = !wanted.empty();
+    const std::size_t room = std::min(inPlace ? wanted.size() : sizeof chunk, maxBytes - read);
+    const ssize_t got =
+        ::recv(fd, inPlace ? static_cast<void*>(wanted.data()) : chunk, room, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Drained;
+    if (got <= 0) return ReadOutcome::Ended;
+    read += static_cast<std::size_t>(got);
+    if (inPlace) {
+      reader.received(static_cast<std::size_t>(got));
+    } else {
+      reader.feed(chunk, static_cast<std::size_t>(got));
+    }
+    while (auto frame = reader.next()) {
+      if (!take(*frame)) return ReadOutcome::Stopped;
+    }
+    if (reader.broken()) return ReadOutcome::Ended;
+  }
+  return ReadOutcome::Stopped;
+}
+
+void FrameWriter::push(std::string bytes) {
+  if (bytes.empty()) return;
+  queued_ += bytes.size();
+  pushText(std::move(bytes));
+}
+
+void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
+  queued_ += head.size() + bytes.size();
+  if (!head.empty()) pushText(std::move(head));
+  // Small bytes join the head's piece; a large piece is sent from where it is.
+  constexpr std::size_t kOwnPieceBytes = std::size_t{16} * 1024;
+  if (bytes.size() < kOwnPieceBytes) {
+    if (!bytes.empty()) {
+      pushText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    return;
+  }
+  Piece piece;
+  piece.bytes = std::move(bytes);
+  piece.isBytes = true;
+  frames_.push_back(std::move(piece));
+}
+
+void FrameWriter::pushText(std::string text) {
+  // Small frames share one piece: a burst of small replies that wait is held in a few
+  // buffers, not one each.
+  constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+  if (!frames_.empty() && !frames_.back().isBytes &&
+      frames_.back().text.size() + text.size() <= kPieceBytes) {
+    frames_.back().text.append(text);
+    return;
+  }
+  Piece piece;
+  piece.text = std::move(text);
+  frames_.push_back(std::move(piece));
+}
+
+// Many pieces go in one call: a page's burst of calls gets its replies in a few writes.
+bool FrameWriter::writeTo(int fd) {
+  constexpr std::size_t kMostPiecesPerWrite = 64;
+  while (!frames_.empty()) {
+    iovec pieces[kMostPiecesPerWrite];
+    std::size_t count = 0;
+    for (auto frame = frames_.begin(); frame != frames_.end() && count < kMostPiecesPerWrite;
+         ++frame, ++count) {
+      const std::size_t skip = count == 0 ? written_ : 0;
+      pieces[count].iov_base = frame->data() + skip;
+      pieces[count].iov_len = frame->size() - skip;
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
+    ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    queued_ -= static_cast<std::size_t>(sent);
+    while (sent > 0) {
+      const std::size_t left = frames_.front().size() - written_;
+      if (static_cast<std::size_t>(sent) < left) {
+        written_ += static_cast<std::size_t>(sent);
+        break;
+      }
+      sent -= static_cast<ssize_t>(left);
+      frames_.pop_front();
+      written_ = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace tesvine::platform::gtk::direct_call
