@@ -104,18 +104,8 @@ Status AppCore::evaluateScript(const std::string& webviewLabel, const std::strin
       if (auto core = weak.lock()) (void)core->evaluateScript(webviewLabel, script, document);
     });
   }
-  std::shared_ptr<platform::NativeWebView> webview;
-  std::string documentUrl;
-  {
-    auto registry = webviews_.lock();
-    auto it = registry->find(webviewLabel);
-    if (it == registry->end()) return okStatus();
-    // Documents change on the main thread only, so the check holds until the call below.
-    if (document && it->second.document != *document) return okStatus();
-    webview = it->second.webview;
-    documentUrl = it->second.documentUrl;
-  }
-  if (webview) webview->evaluate(script, documentUrl);
+  auto shown = shownDocument(webviewLabel, document);
+  if (shown && shown->webview) shown->webview->evaluate(script, shown->documentUrl);
   return okStatus();
 }
 
@@ -131,19 +121,21 @@ Status AppCore::deliverToPage(const std::string& webviewLabel, platform::PageDel
       }
     });
   }
-  std::shared_ptr<platform::NativeWebView> webview;
-  std::string documentUrl;
-  {
-    auto registry = webviews_.lock();
-    auto it = registry->find(webviewLabel);
-    if (it == registry->end()) return okStatus();
-    if (document && it->second.document != *document) return okStatus();
-    webview = it->second.webview;
-    documentUrl = it->second.documentUrl;
+  auto shown = shownDocument(webviewLabel, document);
+  if (!shown || !shown->webview) return okStatus();
+  if (!shown->webview->deliver(std::move(delivery), shown->documentUrl)) {
+    shown->webview->evaluate(script(), shown->documentUrl);
   }
-  if (!webview) return okStatus();
-  if (!webview->deliver(std::move(delivery), documentUrl)) webview->evaluate(script(), documentUrl);
   return okStatus();
+}
+
+std::optional<AppCore::ShownDocument> AppCore::shownDocument(
+    const std::string& webviewLabel, std::optional<std::uint64_t> document) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  if (it == registry->end()) return std::nullopt;
+  if (document && it->second.document != *document) return std::nullopt;
+  return ShownDocument{it->second.webview, it->second.documentUrl};
 }
 
 std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webviewLabel) {

@@ -146,6 +146,16 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   AppCore(std::shared_ptr<const ApplicationContext> context, std::string invokeKey,
           platform::Platform& platform);
 
+  // The web view and the URL of the document it shows, when it still shows `document` (any
+  // document when that is empty). Main thread only: documents change there alone, so the
+  // answer holds until the caller's next return to the loop.
+  struct ShownDocument {
+    std::shared_ptr<platform::NativeWebView> webview;
+    std::string documentUrl;
+  };
+  std::optional<ShownDocument> shownDocument(const std::string& webviewLabel,
+                                             std::optional<std::uint64_t> document);
+
   std::shared_ptr<const ApplicationContext> context_;
   const std::string invokeKey_;
   platform::Platform& platform_;
