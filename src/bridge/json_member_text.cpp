@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/utf8.h"
+
 namespace tesvine::bridge {
 namespace {
 
@@ -76,24 +78,6 @@ std::optional<std::uint32_t> hexUnit(std::string_view text, std::size_t at) {
   return unit;
 }
 
-void appendUtf8(std::string& out, std::uint32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 // Whether the string literal `literal` (quotes included) stands for `key`. Decoding stops as
 // soon as it is longer than the key, so a long name costs no more than the key's length.
 bool namesKey(std::string_view literal, std::string_view key) {
@@ -135,7 +119,7 @@ bool namesKey(std::string_view literal, std::string_view key) {
             i += 6;
           }
         }
-        appendUtf8(decoded, point);
+        appendUtf8(decoded, static_cast<char32_t>(point));
         break;
       }
       default:  // '"', '\\' and '/' stand for themselves
