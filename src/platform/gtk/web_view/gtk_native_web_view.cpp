@@ -191,6 +191,16 @@ DirectCallSocket* GtkNativeWebView::pushSocket() const {
   return callSockets_.back().get();
 }
 
+// Every script, event and channel message names its document, which changes at commits
+// only: its URL is parsed once, not for each of them.
+const std::optional<std::string>& GtkNativeWebView::placeOf(const std::string& documentUrl) {
+  if (documentUrl != placeUrl_) {
+    placeUrl_ = documentUrl;
+    place_ = documentPlace(documentUrl);
+  }
+  return place_;
+}
+
 // On the page's socket where it has one, so that the script keeps its place among the
 // answers and events sent there; the module runs it as a block, as the engine runs the
 // guarded one below.
@@ -198,7 +208,7 @@ void GtkNativeWebView::evaluate(const std::string& script, const std::string& do
   loop_.assertMainThread();
   if (!view_) return;
   if (DirectCallSocket* socket = pushSocket()) {
-    const std::optional<std::string> place = documentPlace(documentUrl);
+    const std::optional<std::string>& place = placeOf(documentUrl);
     if (!place) return;
     std::string block;
     block.reserve(script.size() + 4);
@@ -217,7 +227,7 @@ bool GtkNativeWebView::deliver(PageDelivery delivery, const std::string& documen
   loop_.assertMainThread();
   DirectCallSocket* socket = view_ ? pushSocket() : nullptr;
   if (!socket) return false;
-  const std::optional<std::string> place = documentPlace(documentUrl);
+  const std::optional<std::string>& place = placeOf(documentUrl);
   if (!place) return true;  // no document to hold it against: as a script, it would not run
   const char kind = delivery.kind == PageDelivery::Kind::Event ? direct_call::kPushEvent
                                                                : direct_call::kPushChannelMessage;

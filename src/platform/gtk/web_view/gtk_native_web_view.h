@@ -3,6 +3,8 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gtk/direct_call/calls_in_flight.h"
@@ -49,6 +51,7 @@ class GtkNativeWebView final : public NativeWebView {
   void forgetView();
   // The socket of the page's current web process, while it is open.
   DirectCallSocket* pushSocket() const;
+  const std::optional<std::string>& placeOf(const std::string& documentUrl);
   void reportCommitted(WebKitWebView* view);
   void processEnded(WebKitWebProcessTerminationReason reason);
   void showCrashMessage();
@@ -87,6 +90,9 @@ class GtkNativeWebView final : public NativeWebView {
   // The sockets of the module in each web process that showed this view's pages (the engine
   // may move a page to a new process on navigation).
   std::vector<std::shared_ptr<DirectCallSocket>> callSockets_;
+  // The place of the document the host named last (see placeOf).
+  std::string placeUrl_;
+  std::optional<std::string> place_;
   // The calls taken from script messages with a reply and from the module's user messages.
   // Far above what a page has waiting at once (ten thousand calls in one go are answered as
   // they come), far below what would strain the shell.
