@@ -25,6 +25,13 @@ JSCValue* newPageBuffer(JSCContext* context, std::size_t length, std::uint8_t** 
   return buffer;
 }
 
+JSCValue* newPageString(JSCContext* context, std::string_view text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
 void answerPage(JSCValue* callback, const char* text, std::size_t textLength, JSCValue* buffer) {
   if (textLength == 0) return;
   JSCValue* returned = nullptr;
@@ -37,9 +44,8 @@ void answerPage(JSCValue* callback, const char* text, std::size_t textLength, JS
                    : jsc_value_function_call(callback, G_TYPE_STRING, answer.c_str(), G_TYPE_NONE);
   } else {
     // A text with NUL characters in it must arrive whole, not cut short at the first.
-    GBytes* whole = g_bytes_new(text, textLength);
-    JSCValue* answer = jsc_value_new_string_from_bytes(jsc_value_get_context(callback), whole);
-    g_bytes_unref(whole);
+    JSCValue* answer =
+        newPageString(jsc_value_get_context(callback), std::string_view(text, textLength));
     returned = buffer ? jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, JSC_TYPE_VALUE,
                                                 buffer, G_TYPE_NONE)
                       : jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, G_TYPE_NONE);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tesvine::platform::gtk::web_process {
 
@@ -13,6 +14,9 @@ namespace tesvine::platform::gtk::web_process {
 // own memory, which it lets us fill), and where its bytes are. Nothing of the page sees it
 // until it is handed over. Null when the engine could not make one.
 JSCValue* newPageBuffer(JSCContext* context, std::size_t length, std::uint8_t** data);
+
+// A string of `context` holding `text` whole, NUL characters included.
+JSCValue* newPageString(JSCContext* context, std::string_view text);
 
 // Runs `callback` with the reply's text, and with `buffer` (an ArrayBuffer) beside it when
 // that is not null. An empty text is no answer: the callback does not run.

@@ -81,13 +81,6 @@ TopDocument* documentFor(guint64 pageId, const Push& push) {
   return &document;
 }
 
-JSCValue* newString(JSCContext* context, std::string_view text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
-}
-
 // The engine runs it as it runs the scripts it is asked to evaluate: an exception ends the
 // script and goes no further.
 void runScript(JSCContext* context, std::string_view script) {
@@ -106,7 +99,7 @@ void handOver(TopDocument& document, const Push& push, JSCValue* buffer) {
   JSCValue* deliver = JSC_VALUE(g_object_ref(document.deliver));
   JSCContext* context = jsc_value_get_context(deliver);
   const char kind[2] = {push.kind, '\0'};
-  JSCValue* text = newString(context, push.body);
+  JSCValue* text = newPageString(context, push.body);
   JSCValue* returned = buffer
                            ? jsc_value_function_call(deliver, G_TYPE_STRING, kind, JSC_TYPE_VALUE,
                                                      text, JSC_TYPE_VALUE, buffer, G_TYPE_NONE)
