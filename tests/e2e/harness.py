@@ -387,7 +387,20 @@ class Shell:
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise Timeout(f"the shell did not end within {timeout:.0f} s")
+            raise Timeout(f"the shell did not end within {timeout:.0f} s\n{self.state()}")
+
+    def state(self):
+        """What a shell that does not end is doing: its last output and its threads' stacks."""
+        parts = [f"last stdout lines: {self.lines[-5:]}",
+                 "stderr ends with:\n" + "".join(self._stderr[-20:])]
+        if shutil.which("gdb") and self.process.poll() is None:
+            stacks = subprocess.run(
+                ["gdb", "-p", str(self.process.pid), "-batch", "-ex", "thread apply all bt 25"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60,
+                check=False).stdout
+            parts.append("threads:\n" + "\n".join(
+                line for line in stacks.splitlines() if line.startswith(("#", "Thread"))))
+        return "\n".join(parts)
 
     def wait_window(self, display, timeout=DEFAULT_TIMEOUT):
         """The shell's one visible top-level window."""

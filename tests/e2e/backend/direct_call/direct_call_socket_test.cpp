@@ -433,10 +433,16 @@ TEST_F(DirectCallSocketTest, AFloodIsReadABudgetAtATimeWithTheRestOfTheLoopServe
           return G_SOURCE_CONTINUE;
         },
         &turns, nullptr);
-    ASSERT_EQ(runLoop([&] { exitWhen([&] { return ids.size() == test.calls; }); }), 0);
+    // Until the replies have left the shell too: the last ones may still wait for the loop.
+    const int code = runLoop([&] {
+      exitWhen([&] { return ids.size() == test.calls && socket->queuedReplyBytes() == 0; });
+    });
     g_source_remove(counter);
+    // A reader still waiting for replies that will not come is woken.
+    if (code != 0) shutdown(peer_, SHUT_RDWR);
     writer.join();
     reader.join();
+    ASSERT_EQ(code, 0);
 
     std::size_t most = 0;
     for (const auto& [turn, count] : callsInTurn) most = std::max(most, count);
