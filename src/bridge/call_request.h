@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,10 @@ struct CallRequest {
   std::string command;  // the full name, e.g. "plugin:window|set_title"
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
-  std::string originUrl;      // decides the caller's origin class
-  std::optional<Url> origin;  // originUrl parsed, when the endpoint had to parse it anyway
+  std::string originUrl;  // decides the caller's origin class
+  // originUrl parsed, when the endpoint had it parsed anyway (shared with what the host
+  // keeps for the shown document when the text is that document's origin)
+  std::shared_ptr<const Url> origin;
   bridge::CallBody body;
   platform::HttpHeaders headers;
   std::string invokeKey;

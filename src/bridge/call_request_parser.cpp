@@ -99,8 +99,9 @@ Result<CallRequest> parseCallRequest(platform::HttpRequest request) {
 
   auto origin = textHeader(request.headers, "Origin", "Origin header value must be a string");
   if (!origin) return Error{origin.error()};
-  call.origin = Url::parse(*origin);
-  if (!call.origin) return Error{"Origin header is not a valid URL"};
+  auto parsedOrigin = Url::parse(*origin);
+  if (!parsedOrigin) return Error{"Origin header is not a valid URL"};
+  call.origin = std::make_shared<const Url>(std::move(*parsedOrigin));
   call.originUrl = std::move(origin).value();
 
   auto callback = callbackHeader(request.headers, contract::kCallbackHeader, "callback");

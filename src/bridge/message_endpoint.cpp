@@ -86,7 +86,7 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
       .error = message->error,
       // Only the engine knows which document posted; nothing in the text is trusted.
       .originUrl = std::move(documentUrl),
-      .origin = std::nullopt,
+      .origin = nullptr,
       .body = std::move(message->payload),
       .headers = std::move(message->headers),
       .invokeKey = std::move(message->invokeKey),

@@ -9,9 +9,9 @@
 #include "bridge/json_text.h"
 #include "bridge/reply_message.h"
 #include "bridge/result_script.h"
-#include "bridge/top_document.h"
 #include "context/page_contract.h"
 #include "host/app_core.h"
+#include "platform/document_origin.h"
 
 namespace tesvine::bridge {
 namespace {
@@ -76,15 +76,22 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
   auto message = parseKeylessCallMessage(parts->call);
   if (!message) return reply(notACallReply(message.error()));
 
-  std::optional<Url> origin = Url::parse(parts->origin);
-  if (!origin) {
+  // The shown document's origin is kept parsed: a call whose origin text is its serialisation
+  // (every call of the shown document) needs no parse of its own.
+  const std::shared_ptr<const platform::DocumentOrigin> shown = core.documentOrigin(webviewLabel);
+  std::shared_ptr<const Url> origin;
+  if (shown && shown->isSerialisation(parts->origin)) {
+    origin = std::shared_ptr<const Url>(shown, shown->serialised());
+  } else if (std::optional<Url> parsed = Url::parse(parts->origin)) {
+    origin = std::make_shared<const Url>(std::move(*parsed));
+  } else {
     return reply(errorReply(
         message->error, jsonStringLiteral("the calling document's origin \"" +
                                           std::string(parts->origin) + "\" is not a valid URL")));
   }
   // A wrong key is left to the dispatcher, which drops the call without any answer.
   if (matchesInvokeKey(parts->invokeKey, core.invokeKey()) &&
-      !isOfShownDocument(core, webviewLabel, parts->origin)) {
+      !(shown && shown->sameOriginAs(parts->origin))) {
     return reply(
         errorReply(message->error, jsonStringLiteral("the calling document is no longer shown")));
   }

@@ -7,8 +7,8 @@ namespace tesvine::bridge {
 
 bool isOfShownDocument(AppCore& core, const std::string& webviewLabel,
                        std::string_view callerOrigin) {
-  const std::optional<std::string> shown = core.documentUrl(webviewLabel);
-  return shown && platform::sameOrigin(callerOrigin, *shown);
+  const std::shared_ptr<const platform::DocumentOrigin> shown = core.documentOrigin(webviewLabel);
+  return shown && shown->sameOriginAs(callerOrigin);
 }
 
 void topDocumentReplaced(AppCore& core, const std::string& webviewLabel, const std::string& url) {

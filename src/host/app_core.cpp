@@ -105,7 +105,7 @@ Status AppCore::evaluateScript(const std::string& webviewLabel, const std::strin
     });
   }
   auto shown = shownDocument(webviewLabel, document);
-  if (shown && shown->webview) shown->webview->evaluate(script, shown->documentUrl);
+  if (shown && shown->webview) shown->webview->evaluate(script, shown->document->url());
   return okStatus();
 }
 
@@ -123,8 +123,8 @@ Status AppCore::deliverToPage(const std::string& webviewLabel, platform::PageDel
   }
   auto shown = shownDocument(webviewLabel, document);
   if (!shown || !shown->webview) return okStatus();
-  if (!shown->webview->deliver(std::move(delivery), shown->documentUrl)) {
-    shown->webview->evaluate(script(), shown->documentUrl);
+  if (!shown->webview->deliver(std::move(delivery), shown->document->url())) {
+    shown->webview->evaluate(script(), shown->document->url());
   }
   return okStatus();
 }
@@ -135,7 +135,17 @@ std::optional<AppCore::ShownDocument> AppCore::shownDocument(
   auto it = registry->find(webviewLabel);
   if (it == registry->end()) return std::nullopt;
   if (document && it->second.document != *document) return std::nullopt;
-  return ShownDocument{it->second.webview, it->second.documentUrl};
+  return ShownDocument{it->second.webview, originOf(it->first, it->second)};
+}
+
+std::shared_ptr<const platform::DocumentOrigin> AppCore::originOf(const std::string& label,
+                                                                  const WebViewEntry& entry) {
+  KeptOrigin& kept = documentOrigins_[label];
+  // The URL is compared too: a web view made again under a label starts at number 0 again.
+  if (!kept.origin || kept.document != entry.document || kept.origin->url() != entry.documentUrl) {
+    kept = {entry.document, std::make_shared<const platform::DocumentOrigin>(entry.documentUrl)};
+  }
+  return kept.origin;
 }
 
 std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webviewLabel) {
@@ -152,13 +162,24 @@ std::optional<std::string> AppCore::documentUrl(const std::string& webviewLabel)
   return it->second.documentUrl;
 }
 
+std::shared_ptr<const platform::DocumentOrigin> AppCore::documentOrigin(
+    const std::string& webviewLabel) {
+  auto registry = webviews_.lock();
+  auto it = registry->find(webviewLabel);
+  if (it == registry->end()) return nullptr;
+  return originOf(it->first, it->second);
+}
+
 void AppCore::replaceDocument(const std::string& webviewLabel, const std::string& url) {
+  // Worked out before the lock is taken: every call of the new document is held against it.
+  auto origin = std::make_shared<const platform::DocumentOrigin>(url);
   {
     auto registry = webviews_.lock();
     auto it = registry->find(webviewLabel);
     if (it != registry->end()) {
       ++it->second.document;
       it->second.documentUrl = url;
+      documentOrigins_[webviewLabel] = {it->second.document, std::move(origin)};
     }
   }
   pendingChannelData_.with([&](PendingChannelData& data) { data.forget(webviewLabel); });
@@ -241,6 +262,7 @@ void AppCore::windowDestroyed(const std::string& windowLabel) {
   {
     auto registry = webviews_.lock();
     for (const auto& label : removed->webviewLabels) {
+      documentOrigins_.erase(label);
       auto node = registry->extract(label);
       if (node.empty()) continue;
       webviews.push_back(std::move(node.mapped().webview));
@@ -260,6 +282,7 @@ void AppCore::webviewClosedByPage(const std::string& webviewLabel) {
   SharedResourceTable table;
   {
     auto registry = webviews_.lock();
+    documentOrigins_.erase(webviewLabel);
     auto node = registry->extract(webviewLabel);
     if (node.empty()) return;
     webview = std::move(node.mapped().webview);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "host/resource_table.h"
 #include "host/shared_state.h"
 #include "host/worker_pool.h"
+#include "platform/document_origin.h"
 #include "platform/platform.h"
 #include "support/result.h"
 
@@ -108,6 +110,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::optional<std::uint64_t> currentDocument(const std::string& webviewLabel);
   // The URL of the top document committed last in the web view; nullopt when it is gone.
   std::optional<std::string> documentUrl(const std::string& webviewLabel);
+  // That document's URL with its origin, worked out once per document; null when the web
+  // view is gone.
+  std::shared_ptr<const platform::DocumentOrigin> documentOrigin(const std::string& webviewLabel);
   // A new top document of `url` replaced the old one (an empty `url`: none is left): the
   // number moves on, and channel data parked for the old document is dropped.
   void replaceDocument(const std::string& webviewLabel, const std::string& url);
@@ -151,10 +156,14 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // answer holds until the caller's next return to the loop.
   struct ShownDocument {
     std::shared_ptr<platform::NativeWebView> webview;
-    std::string documentUrl;
+    std::shared_ptr<const platform::DocumentOrigin> document;
   };
   std::optional<ShownDocument> shownDocument(const std::string& webviewLabel,
                                              std::optional<std::uint64_t> document);
+  // The origin kept for the entry's document, made now when none is kept for it yet (the
+  // first document, whose URL the entry was made with). Under webviews_'s lock.
+  std::shared_ptr<const platform::DocumentOrigin> originOf(const std::string& label,
+                                                           const WebViewEntry& entry);
 
   std::shared_ptr<const ApplicationContext> context_;
   const std::string invokeKey_;
@@ -168,6 +177,13 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   Guarded<PendingChannelData> pendingChannelData_;
   Guarded<std::shared_ptr<const AccessPolicy>> permissions_;
   Guarded<CustomSchemeRegistry> customSchemes_;
+  // The origin of each web view's shown document, for its number. Read and written only
+  // under webviews_'s lock, beside the entries it belongs to.
+  struct KeptOrigin {
+    std::uint64_t document = 0;
+    std::shared_ptr<const platform::DocumentOrigin> origin;
+  };
+  std::map<std::string, KeptOrigin, std::less<>> documentOrigins_;
 
   Attachments attachments_;
 

@@ -2,13 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/url.h"
-
 namespace tesvine::platform {
 namespace {
 
 std::string literal(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+bool sameOrigin(const Url& a, const Url& b) {
+  return a.hasHost() && b.hasHost() && a.scheme() == b.scheme() && a.hostname() == b.hostname() &&
+         a.portNumber() == b.portNumber();
 }
 
 }  // namespace
@@ -34,9 +37,34 @@ std::optional<std::string> documentPlace(std::string_view documentUrl) {
 bool sameOrigin(std::string_view a, std::string_view b) {
   const std::optional<Url> first = Url::parse(a);
   const std::optional<Url> second = Url::parse(b);
-  return first && second && first->hasHost() && second->hasHost() &&
-         first->scheme() == second->scheme() && first->hostname() == second->hostname() &&
-         first->portNumber() == second->portNumber();
+  return first && second && sameOrigin(*first, *second);
+}
+
+DocumentOrigin::DocumentOrigin(std::string documentUrl) : url_(std::move(documentUrl)) {
+  const std::optional<Url> url = Url::parse(url_);
+  if (!url || !url->hasHost()) return;
+  hasHost_ = true;
+  scheme_ = url->scheme();
+  hostname_ = url->hostname();
+  port_ = url->portNumber();
+  // Written the way the engine serialises an origin; kept only when it parses back to the
+  // same scheme, host and port, so that equal text can stand for the parse. Where it does
+  // not (a host that reads differently once written out), every text takes the parse.
+  std::string text = scheme_ + "://" + hostname_;
+  if (port_) text += ":" + std::to_string(*port_);
+  std::optional<Url> readBack = Url::parse(text);
+  if (readBack && sameOrigin(*readBack, *url)) {
+    serialisedText_ = std::move(text);
+    serialised_ = std::move(readBack);
+  }
+}
+
+bool DocumentOrigin::sameOriginAs(std::string_view text) const {
+  if (!hasHost_) return false;
+  if (isSerialisation(text)) return true;
+  const std::optional<Url> other = Url::parse(text);
+  return other && other->hasHost() && other->scheme() == scheme_ &&
+         other->hostname() == hostname_ && other->portNumber() == port_;
 }
 
 }  // namespace tesvine::platform

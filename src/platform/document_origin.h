@@ -4,9 +4,12 @@
 // arrives, which can already be the next one, since the host hears of a commit only after the
 // web process made it) and for calls that say which document sent them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/url.h"
 
 namespace tesvine::platform {
 
@@ -23,5 +26,34 @@ std::optional<std::string> documentPlace(std::string_view documentUrl);
 // Whether `a` and `b` (URLs, or origins as the engine serialises them) have the same scheme,
 // host and port. False when either has no host.
 bool sameOrigin(std::string_view a, std::string_view b);
+
+// One document's URL with its origin worked out once, for the checks that hold text after
+// text against the same document (every call it sends): sameOriginAs decides as sameOrigin
+// does, without parsing the URL again, and without parsing the other text at all when that
+// is the origin's own serialisation, as the engine hands it over for the sender.
+class DocumentOrigin {
+ public:
+  explicit DocumentOrigin(std::string documentUrl);
+
+  const std::string& url() const { return url_; }
+  // sameOrigin(text, url()).
+  bool sameOriginAs(std::string_view text) const;
+  // The text that passes sameOriginAs without a parse, parsed: a text equal to it parses to
+  // exactly this. Null when there is none (the URL has no host, or its origin's text does not
+  // read back as the same origin).
+  const Url* serialised() const { return serialised_ ? &*serialised_ : nullptr; }
+  bool isSerialisation(std::string_view text) const {
+    return serialised_ && text == serialisedText_;
+  }
+
+ private:
+  std::string url_;
+  bool hasHost_ = false;
+  std::string scheme_;
+  std::string hostname_;
+  std::optional<std::uint16_t> port_;
+  std::string serialisedText_;
+  std::optional<Url> serialised_;
+};
 
 }  // namespace tesvine::platform

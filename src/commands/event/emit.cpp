@@ -1,6 +1,7 @@
 #include "commands/event/emit.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "commands/event/event_name.h"
@@ -10,11 +11,22 @@
 
 namespace tesvine::commands::event {
 
+namespace {
+
+// What the scripts of one emission share, for the backends that cannot hand the delivery
+// over and evaluate the script instead: copied once for the emission, not for each web view.
+struct Emission {
+  EventName name;
+  std::string payloadJson;
+};
+
+}  // namespace
+
 Status emit(AppCore& core, std::string_view event, std::string_view payload,
             const EmissionFilter& filter) {
   auto name = EventName::forEmission(event);
   if (!name) return Error{name.error()};
-  const std::string payloadJson(payload);
+  std::shared_ptr<const Emission> emission;
   {
     // Held while the scripts are handed over, so a listen or unlisten that arrives meanwhile
     // waits: handing over only queues the script (or records it), it never calls back here.
@@ -23,18 +35,21 @@ Status emit(AppCore& core, std::string_view event, std::string_view payload,
       auto entries = byName.find(name->text());
       if (entries == byName.end()) continue;
       std::vector<std::uint32_t> ids;
+      ids.reserve(entries->second.size());
       for (const EventListenerEntry& entry : entries->second) {
         if (filter.reaches(entry.target)) ids.push_back(entry.id);
       }
       platform::PageDelivery delivery{platform::PageDelivery::Kind::Event,
-                                      deliveryText(*name, payloadJson, ids), std::nullopt};
-      Status handed = core.deliverToPage(
-          webviewLabel, std::move(delivery),
-          [event = *name, payloadJson, ids] { return deliveryScript(event, payloadJson, ids); });
+                                      deliveryText(*name, payload, ids), std::nullopt};
+      if (!emission) emission = std::make_shared<const Emission>(*name, std::string(payload));
+      Status handed =
+          core.deliverToPage(webviewLabel, std::move(delivery), [emission, ids = std::move(ids)] {
+            return deliveryScript(emission->name, emission->payloadJson, ids);
+          });
       if (!handed) return handed;
     }
   }
-  core.attachments().get<HostListeners>().deliver(*name, payloadJson, filter);
+  core.attachments().get<HostListeners>().deliver(*name, payload, filter);
   return okStatus();
 }
 

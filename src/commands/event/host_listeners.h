@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/event/emission_filter.h"
@@ -21,15 +23,15 @@ class HostListeners {
   void unlisten(std::uint32_t id);
   // Runs, outside the lock, every handler of `event` whose target passes `filter`, in the
   // order they were registered.
-  void deliver(const EventName& event, const std::string& payloadJson,
-               const EmissionFilter& filter);
+  void deliver(const EventName& event, std::string_view payloadJson, const EmissionFilter& filter);
 
  private:
   struct Entry {
     std::uint32_t id;
     EventName event;
     EventTarget target;
-    Handler handler;
+    // Shared with a delivery in progress, which runs it outside the lock.
+    std::shared_ptr<const Handler> handler;
   };
   std::mutex mutex_;
   std::uint32_t nextId_ = 0;

@@ -103,6 +103,51 @@ TEST(AppCore, EvaluatesInALiveWebViewAndIgnoresAGoneOne) {
   EXPECT_EQ(app.core->webviewWindowLabel("elsewhere"), std::nullopt);
 }
 
+TEST(AppCore, TheKeptOriginIsThatOfTheDocumentCommittedLast) {
+  testing::TemporaryFolder folder;
+  testing::CoreOnHeadless app;
+  app.platform.setLocalDataDirectory(folder.path());
+  ASSERT_TRUE(window::createWindowWithWebView(*app.core, WindowSettings{}));
+  const std::string startUrl = app.core->documentUrl("main").value();
+  const auto first = app.core->documentOrigin("main");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->url(), startUrl);
+  EXPECT_TRUE(first->sameOriginAs(startUrl));
+
+  struct Step {
+    std::string committed;
+    std::string caller;
+    bool same;
+  };
+  const Step steps[] = {
+      {"https://one.example/a", "https://one.example", true},
+      {"https://two.example/b", "https://one.example", false},
+      {"https://two.example/b", "https://two.example", true},
+      {"about:blank", "https://two.example", false},
+      {"https://one.example/c", "https://one.example", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.committed);
+    app.core->replaceDocument("main", step.committed);
+    const auto kept = app.core->documentOrigin("main");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->url(), step.committed);
+    EXPECT_EQ(kept->sameOriginAs(step.caller), step.same);
+  }
+  // Worked out once for the document, not for every look-up.
+  EXPECT_EQ(app.core->documentOrigin("main"), app.core->documentOrigin("main"));
+
+  // An entry whose URL changed under the same number (a web view made again under its label)
+  // is not held against the old document's origin.
+  app.core->webviews().lock()->at("main").documentUrl = "https://three.example/";
+  EXPECT_TRUE(app.core->documentOrigin("main")->sameOriginAs("https://three.example"));
+  EXPECT_FALSE(app.core->documentOrigin("main")->sameOriginAs("https://one.example"));
+
+  EXPECT_EQ(app.core->documentOrigin("elsewhere"), nullptr);
+  app.core->webviewClosedByPage("main");
+  EXPECT_EQ(app.core->documentOrigin("main"), nullptr);
+}
+
 TEST(AppCore, TheDragHookSeesDragsOfItsWebViews) {
   testing::TemporaryFolder folder;
   testing::CoreOnHeadless app;
