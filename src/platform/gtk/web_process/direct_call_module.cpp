@@ -54,7 +54,8 @@ ModuleState* state = nullptr;
 // never for whatever the frame shows later.
 struct DocumentBinding {
   guint64 pageId = 0;
-  std::string origin;
+  // What goes in front of each call's JSON: the key and the document's origin, a line each.
+  std::string head;
   std::uint64_t document = 0;  // the number page_documents.h gave it
 };
 
@@ -104,7 +105,7 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
     const std::string_view text = bytesOf(parameters);
-    web_process::answerPage(callback, text.data(), text.size(), nullptr);
+    web_process::answerPage(callback, text, nullptr);
   } else if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyWithBytesType))) {
     GVariant* text = g_variant_get_child_value(parameters, 0);
     GVariant* raw = g_variant_get_child_value(parameters, 1);
@@ -114,7 +115,7 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
     JSCValue* buffer =
         web_process::newPageBuffer(jsc_value_get_context(callback), rawBytes.size(), &place);
     if (buffer && !rawBytes.empty()) std::memcpy(place, rawBytes.data(), rawBytes.size());
-    web_process::answerPage(callback, textBytes.data(), textBytes.size(), buffer);
+    web_process::answerPage(callback, textBytes, buffer);
     if (buffer) g_object_unref(buffer);
     g_variant_unref(text);
     g_variant_unref(raw);
@@ -168,8 +169,7 @@ gboolean sendCall(GPtrArray* arguments, gpointer data) {
     if (!body) return FALSE;
   }
   GBytes* call = jsc_value_to_string_as_bytes(text);
-  // The key and the document's origin go in front of the call's JSON.
-  const std::string head = state->keyLine + binding->origin + '\n';
+  const std::string& head = binding->head;
   const bool sent = web_process::sendOnPageSocket(binding->pageId, head, call,
                                                   body.value_or(std::string_view()), callback);
   // A raw payload travels on the socket only; without one the sender takes the scheme.
@@ -198,7 +198,8 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context(frame);
   // The frame shows the new document by now, so its origin is the one to keep.
-  auto* binding = new DocumentBinding{webkit_web_page_get_id(page), originOf(frame), 0};
+  auto* binding =
+      new DocumentBinding{webkit_web_page_get_id(page), state->keyLine + originOf(frame) + '\n', 0};
   // As document_origin.h holds a document to a URL: its protocol and host.
   binding->document = web_process::startDocument(
       page, context, locationOf(frame, "protocol") + "//" + locationOf(frame, "host"));

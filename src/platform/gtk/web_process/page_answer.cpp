@@ -26,32 +26,44 @@ JSCValue* newPageBuffer(JSCContext* context, std::size_t length, std::uint8_t** 
 }
 
 JSCValue* newPageString(JSCContext* context, std::string_view text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  // The engine makes its string from the bytes before this returns: they need not be copied
+  // to stay put for it.
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
   JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
   return value;
 }
 
-void answerPage(JSCValue* callback, const char* text, std::size_t textLength, JSCValue* buffer) {
-  if (textLength == 0) return;
+namespace {
+
+// `terminated`: a NUL follows the text, so the engine can read it as a C string.
+void callWith(JSCValue* callback, std::string_view text, bool terminated, JSCValue* buffer) {
+  if (text.empty()) return;
   JSCValue* returned = nullptr;
-  if (std::memchr(text, 0, textLength) == nullptr) {
+  if (terminated && std::memchr(text.data(), 0, text.size()) == nullptr) {
     // As a string argument of the call itself, so the engine makes no wrapper for it.
-    const std::string answer(text, textLength);
-    returned = buffer
-                   ? jsc_value_function_call(callback, G_TYPE_STRING, answer.c_str(),
-                                             JSC_TYPE_VALUE, buffer, G_TYPE_NONE)
-                   : jsc_value_function_call(callback, G_TYPE_STRING, answer.c_str(), G_TYPE_NONE);
+    returned = buffer ? jsc_value_function_call(callback, G_TYPE_STRING, text.data(),
+                                                JSC_TYPE_VALUE, buffer, G_TYPE_NONE)
+                      : jsc_value_function_call(callback, G_TYPE_STRING, text.data(), G_TYPE_NONE);
   } else {
     // A text with NUL characters in it must arrive whole, not cut short at the first.
-    JSCValue* answer =
-        newPageString(jsc_value_get_context(callback), std::string_view(text, textLength));
+    JSCValue* answer = newPageString(jsc_value_get_context(callback), text);
     returned = buffer ? jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, JSC_TYPE_VALUE,
                                                 buffer, G_TYPE_NONE)
                       : jsc_value_function_call(callback, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
     g_object_unref(answer);
   }
   if (returned) g_object_unref(returned);
+}
+
+}  // namespace
+
+void answerPage(JSCValue* callback, const std::string& text, JSCValue* buffer) {
+  callWith(callback, text, true, buffer);
+}
+
+void answerPage(JSCValue* callback, std::string_view text, JSCValue* buffer) {
+  callWith(callback, text, false, buffer);
 }
 
 }  // namespace tesvine::platform::gtk::web_process

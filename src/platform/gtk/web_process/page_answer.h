@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tesvine::platform::gtk::web_process {
@@ -19,7 +20,10 @@ JSCValue* newPageBuffer(JSCContext* context, std::size_t length, std::uint8_t** 
 JSCValue* newPageString(JSCContext* context, std::string_view text);
 
 // Runs `callback` with the reply's text, and with `buffer` (an ArrayBuffer) beside it when
-// that is not null. An empty text is no answer: the callback does not run.
-void answerPage(JSCValue* callback, const char* text, std::size_t textLength, JSCValue* buffer);
+// that is not null, in one call and without a copy of the text. An empty text is no answer:
+// the callback does not run.
+void answerPage(JSCValue* callback, const std::string& text, JSCValue* buffer);
+// The same for a text that no NUL follows.
+void answerPage(JSCValue* callback, std::string_view text, JSCValue* buffer);
 
 }  // namespace tesvine::platform::gtk::web_process

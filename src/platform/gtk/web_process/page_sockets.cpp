@@ -128,7 +128,7 @@ void readReplies(PageSocket& socket) {
     }
     JSCValue* callback = found->second;
     socket.callbacks.erase(found);
-    answerPage(callback, frame.text.data(), frame.text.size(), buffer);
+    answerPage(callback, frame.text, buffer);
     if (buffer) g_object_unref(buffer);
     g_object_unref(callback);
     // The page's script may have closed the page, and with it the socket.
