@@ -80,6 +80,8 @@
   const dataViewOffset = getterOf(DataView.prototype, 'byteOffset')
   const dataViewLength = getterOf(DataView.prototype, 'byteLength')
   const pageDocument = document
+  const walkerFirstChild =
+    typeof TreeWalker === 'function' ? callBound(TreeWalker.prototype.firstChild) : undefined
 
   const serializationHook = '__TESVINE_TO_IPC_KEY__'
   const keyPrefix = '{"__TESVINE_INVOKE_KEY__":' + stringify(invokeKey) + ','
@@ -384,7 +386,7 @@
   function sendWithReply(message, payloadText) {
     const text = callText(message, payloadText)
     if (text.length > replyTextLimit) return false
-    if (directCall !== null && directCall(text, answerReply) === true) return true
+    if (directCall !== null && directCall(text, answerFromEngine) === true) return true
     if (dispatchCall(text)) {
       replyTransport = false
       return false
@@ -428,7 +430,7 @@
     if (range === null || range.length === 0) return false
     const text = callText(message, 'null')
     if (text.length > replyTextLimit) return false
-    return directCall(text, answerReply, range.buffer, range.offset, range.length) === true
+    return directCall(text, answerFromEngine, range.buffer, range.offset, range.length) === true
   }
 
   // Dispatches the call event; true when no bridge world took it.
@@ -542,7 +544,79 @@
     }
   }
 
-  if (directCall !== null) directCall(deliverFromHost)
+  // The engine's function calls in from outside any script the engine started itself, and the
+  // engine runs the microtasks queued there (the continuations of the promises an answer
+  // settles) only once the next script it starts ends: a loop turn later. A tree walker's
+  // filter is a script the engine starts, so answers and deliveries run inside one, and what
+  // awaits them runs as soon as the filter returns. The walker, its nodes and its filter are
+  // made here and handed to nobody; the page's hooks of the walker's methods are not used.
+  const filterReject = 2
+  let entryWork = null
+  let entryFirst
+  let entrySecond
+  let entryThird
+  let entryBusy = false
+  let entryThrew = false
+  let entryError
+
+  function runEntry() {
+    try {
+      entryWork(entryFirst, entrySecond, entryThird)
+    } catch (error) {
+      entryThrew = true
+      entryError = error
+    }
+    // Rejected, so the walker stays where it is and the next walk calls the filter again.
+    return filterReject
+  }
+
+  const entryWalker = newEntryWalker()
+
+  // A walker over a node with one child, which each walk offers to the filter once.
+  function newEntryWalker() {
+    if (directCall === null || walkerFirstChild === undefined) return null
+    const root = pageDocument.createElement('div')
+    root.appendChild(pageDocument.createTextNode(''))
+    return pageDocument.createTreeWalker(root, 0xffffffff, runEntry)
+  }
+
+  // Runs `work` with the three arguments inside the walker's filter. A walker cannot be
+  // walked from its own filter; an entry made while one runs (from a nested loop of the page)
+  // is run at once, and what awaits it runs after the outer one.
+  function enterThroughEngine(work, first, second, third) {
+    if (entryWalker === null || entryBusy) {
+      work(first, second, third)
+      return
+    }
+    entryWork = work
+    entryFirst = first
+    entrySecond = second
+    entryThird = third
+    entryBusy = true
+    try {
+      walkerFirstChild(entryWalker)
+    } finally {
+      entryBusy = false
+      entryWork = null
+      entryFirst = entrySecond = entryThird = undefined
+    }
+    if (entryThrew) {
+      const error = entryError
+      entryThrew = false
+      entryError = undefined
+      throw error
+    }
+  }
+
+  function answerFromEngine(reply, beside) {
+    enterThroughEngine(answerReply, reply, beside)
+  }
+
+  function deliverFromEngine(kind, text, buffer) {
+    enterThroughEngine(deliverFromHost, kind, text, buffer)
+  }
+
+  if (directCall !== null) directCall(deliverFromEngine)
 
   function postMessage(message) {
     if (useMessageEndpoint) {
