@@ -184,6 +184,28 @@ describe('invoke', () => {
     assert.equal(Object.keys(bridge.callbacks).length, 0)
   })
 
+  test('either identifier settles its call, given as a number or as its decimal text', async () => {
+    const cases = [
+      ['result as a number', 'Tesvine-Callback', Number, { ok: 'answer' }],
+      ['result as text', 'Tesvine-Callback', String, { ok: 'answer' }],
+      ['error as a number', 'Tesvine-Error', Number, { error: 'answer' }],
+      ['error as text', 'Tesvine-Error', String, { error: 'answer' }]
+    ]
+    for (const [name, header, form, expected] of cases) {
+      const page = createPage()
+      const { bridge } = page
+      const call = bridge.invoke('plugin:app|name')
+      const headers = page.requests[0].init.headers
+      bridge.runCallback(form(headers[header]), 'answer')
+      bridge.runCallback(Number(headers['Tesvine-Callback']), 'late')
+      bridge.runCallback(Number(headers['Tesvine-Error']), 'late')
+      const outcome = await call.then((ok) => ({ ok }), (error) => ({ error }))
+      assert.deepEqual(outcome, expected, name)
+      assert.equal(page.warnings.length, 2, `${name}: a second answer finds no call`)
+      assert.equal(Object.keys(bridge.callbacks).length, 0, name)
+    }
+  })
+
   test('identifiers that meet give way, so every call keeps its own answer', async () => {
     const page = createPage()
     const { bridge } = page

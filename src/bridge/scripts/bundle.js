@@ -11,6 +11,7 @@
   const bridge = window.__TESVINE_INTERNALS__
   const defineProperty = Object.defineProperty
   const freeze = Object.freeze
+  const toNumber = Number
 
   // A bare value descriptor: not writable, not enumerable, not configurable.
   function defineFixed(target, name, value) {
@@ -79,6 +80,24 @@
     return id
   }
 
+  // Identifiers stay random: on Windows a child frame has a bridge of its own, and the answer
+  // of a call it posts runs in the top document under the identifier the call named, so an
+  // identifier another frame could guess would let it answer or fail a call of this one. They
+  // are drawn in batches, as one draw costs far more than taking an identifier.
+  const drawnPerBatch = 256
+  let batch = null
+  let taken = drawnPerBatch
+
+  function randomIdentifier() {
+    if (taken === drawnPerBatch) {
+      batch = window.crypto.getRandomValues(new Uint32Array(drawnPerBatch))
+      taken = 0
+    }
+    const id = batch[taken] >>> 0
+    taken += 1
+    return id
+  }
+
   // Random identifiers of calls in flight can meet (thousands at once make it likely), and a
   // second callback under one identifier would take the first one's answer: a taken one gives
   // way to the next free one.
@@ -89,13 +108,23 @@
   }
 
   function transformCallback(callback, once = false) {
-    const id = freeIdentifier(window.crypto.getRandomValues(new Uint32Array(1))[0], -1)
-    return storeCallback(id, callback, once)
+    return storeCallback(freeIdentifier(randomIdentifier(), -1), callback, once)
+  }
+
+  // A call in flight is one record under both of its identifiers, which the host's answer of
+  // either takes out of the table: no function of its own.
+  function settleCall(call, id, data) {
+    delete callbacks[call.callback]
+    delete callbacks[call.error]
+    const settle = toNumber(id) === call.callback ? call.resolve : call.reject
+    if (typeof settle === 'function') settle(data)
+    return undefined
   }
 
   function runCallback(id, data) {
     const callback = callbacks[id]
-    if (callback) return callback(data)
+    if (typeof callback === 'function') return callback(data)
+    if (callback !== undefined) return settleCall(callback, id, data)
     console.warn(
       `[Tesvine] No callback with id ${String(id)}. This happens when the page was reloaded ` +
         'while the host was still running an asynchronous operation.'
@@ -125,32 +154,43 @@
     }, 50)
   }
 
+  // The functions that settle the promise being made, taken out by invoke at once; one
+  // executor for every call.
+  let madeResolve = null
+  let madeReject = null
+
+  function takeSettlers(resolve, reject) {
+    madeResolve = resolve
+    madeReject = reject
+  }
+
   function invoke(cmd, payload = {}, options) {
-    return new Promise((resolve, reject) => {
-      // Both identifiers of the call in one draw. Whichever runs first takes both out of the
-      // table.
-      const ids = window.crypto.getRandomValues(new Uint32Array(2))
-      const callback = freeIdentifier(ids[0], -1)
-      const error = freeIdentifier(ids[1], callback)
-      callbacks[callback] = (result) => {
-        delete callbacks[callback]
-        delete callbacks[error]
-        resolve(result)
-      }
-      callbacks[error] = (reason) => {
-        delete callbacks[callback]
-        delete callbacks[error]
-        reject(reason)
-      }
-      const message = { cmd, callback, error, payload, options }
-      // A queued call must not be overtaken by a later one.
-      if (queue.length === 0 && typeof bridge.ipc === 'function') {
-        forward(message)
-      } else {
-        queue.push(message)
-        flushWhenReady()
-      }
-    })
+    // The page's own Promise, as before: a page that replaced it gets its own kind.
+    const promise = new Promise(takeSettlers)
+    const resolve = madeResolve
+    const reject = madeReject
+    madeResolve = madeReject = null
+    let callback
+    let error
+    try {
+      callback = freeIdentifier(randomIdentifier(), -1)
+      error = freeIdentifier(randomIdentifier(), callback)
+    } catch (reason) {
+      if (typeof reject === 'function') reject(reason)
+      return promise
+    }
+    const call = { callback, error, resolve, reject }
+    callbacks[callback] = call
+    callbacks[error] = call
+    const message = { cmd, callback, error, payload, options }
+    // A queued call must not be overtaken by a later one.
+    if (queue.length === 0 && typeof bridge.ipc === 'function') {
+      forward(message)
+    } else {
+      queue.push(message)
+      flushWhenReady()
+    }
+    return promise
   }
 
   defineFixed(bridge, 'convertFileSrc', convertFileSrc)
