@@ -31,6 +31,7 @@ import time
 import unittest
 import urllib.parse
 
+import close_request
 import engine_processes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -160,6 +161,13 @@ class XDisplay:
 
     def xdotool(self, *args):
         return run(["xdotool", *[str(a) for a in args]], self.env)
+
+    def request_close(self, window):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), which asks the
+        client in turn (WM_DELETE_WINDOW), as its close button and Alt+F4 do. A typed Alt+F4
+        right after the window is activated is now and then lost on Xvfb before it reaches
+        the window manager, and nothing would then reach the shell."""
+        close_request.ask_window_manager_to_close(self.name, window)
 
 
 class SessionBus:

@@ -15,10 +15,6 @@ class ChangingDocumentsTest(harness.ShellTestCase):
     def notes(self, shell):
         return [line for line in shell.lines if line.startswith("note ")]
 
-    def close_with_keyboard(self, window):
-        self.display.xdotool("windowactivate", "--sync", window)
-        self.display.xdotool("key", "--clearmodifiers", "alt+F4")
-
     def assert_refused_every_call(self, tally):
         refusals = {f"Command {key} not allowed by ACL" for key in (
             "plugin:path|resolve_directory", "plugin:test|note", "plugin:event|listen")}
@@ -35,7 +31,7 @@ class ChangingDocumentsTest(harness.ShellTestCase):
         self.assert_refused_every_call(tally)
         self.assertEqual(self.notes(shell), [])
         # After stopping the navigation it still holds no close veto of the application's.
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(timeout=10), 0)
         self.assertEqual(self.server.reports("page-error"), [])
 
@@ -50,7 +46,7 @@ class ChangingDocumentsTest(harness.ShellTestCase):
             self.assertEqual(tally["answered"], [])
         self.assert_refused_every_call(max(progress, key=lambda tally: tally["sent"]))
         self.assertEqual(self.notes(shell), [])
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(timeout=10), 0)
         self.assertEqual(self.server.reports("page-error"), [])
 
@@ -75,7 +71,7 @@ class ChangingDocumentsTest(harness.ShellTestCase):
         # Going back loads the first page anew: its listeners and its veto are the host's again.
         self.assertEqual(json.loads(self.server.wait_report("first-ready", index=1)),
                          {"visit": 2, "type": "back_forward", "ping": 2})
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(self.server.wait_report("first-close-requested"), "2")
         # The veto held the window. Forward again, to a page that holds none.
         time.sleep(0.5)
@@ -84,7 +80,7 @@ class ChangingDocumentsTest(harness.ShellTestCase):
         self.assertEqual(json.loads(self.server.wait_report("second-ready", index=1)),
                          {"visit": 2, "type": "back_forward"})
         self.assertIsNone(shell.process.poll())
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(timeout=10), 0)
         self.assertEqual(self.server.reports("page-error"), [])
 

@@ -55,7 +55,7 @@ class EngineFailuresTest(harness.ShellTestCase):
         shell, window = self.open("crash/hold")
         self.assertIsNotNone(self.ready(0)["listener"])
         # The first document holds the window open.
-        self.keys(window, "alt+F4")
+        self.display.request_close(window)
         self.assertEqual(self.server.wait_report("crash:held", index=self.first_held), "1")
         self.assertIsNone(shell.process.poll())
 
@@ -71,7 +71,7 @@ class EngineFailuresTest(harness.ShellTestCase):
         self.assertIn("the page's web process crashed; loading the page again", shell.stderr)
 
         # The dead document's veto went with it: the next close request ends the shell.
-        self.keys(window, "alt+F4")
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(), 0)
         self.assertEqual(self.server.reports("crash:held")[self.first_held:], ["1"])
 
@@ -90,8 +90,7 @@ class EngineFailuresTest(harness.ShellTestCase):
     def test_the_third_end_within_a_minute_gives_a_message_with_reload_and_close(self):
         # Every load holds the window open, and the last one's hold goes with it too: the
         # message is left, with nothing of a page to ask about closing.
-        endings = {"Close on the message": "alt+c", "a close request": "alt+F4"}
-        for ending, keys in endings.items():
+        for ending in ("Close on the message", "a close request"):
             with self.subTest(ending):
                 shell, window = self.open("crash/hold-every")
                 self.ready(0)
@@ -108,7 +107,9 @@ class EngineFailuresTest(harness.ShellTestCase):
                     self.assertIsNotNone(self.ready(3)["listener"])
                     self.kill_page(shell)
                     self.wait_stopped(shell, 2)
-                self.keys(window, keys)
+                    self.keys(window, "alt+c")
+                else:
+                    self.display.request_close(window)
                 self.assertEqual(shell.wait_exit(), 0)
                 self.assertEqual(self.server.reports("crash:held")[self.first_held:], [])
 

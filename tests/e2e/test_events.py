@@ -14,10 +14,6 @@ class EventsTest(harness.ShellTestCase):
         ready = self.server.wait_report(f"{page}:ready")
         return shell, shell.wait_window(self.display), ready
 
-    def close_with_keyboard(self, window):
-        self.display.xdotool("windowactivate", "--sync", window)
-        self.display.xdotool("key", "--clearmodifiers", "alt+F4")
-
     def maximized(self, window):
         return "_NET_WM_STATE_MAXIMIZED_VERT" in self.display.property(window, "_NET_WM_STATE")
 
@@ -34,23 +30,23 @@ class EventsTest(harness.ShellTestCase):
 
     def test_a_window_listener_holds_the_window_until_it_unlistens(self):
         shell, window, _ = self.open("hold")
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(self.server.wait_report("hold:close-requested"), "null")
         self.server.wait_report("hold:released")
         self.assertIsNone(shell.process.poll())
         self.assertTrue(self.display.windows_of(shell.process.pid))
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(), 0)
 
     def test_an_any_listener_does_not_hold_the_window(self):
         shell, window, _ = self.open("any")
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(), 0)
 
     def test_a_reload_forgets_the_listener_that_held_the_window(self):
         shell, window, ready = self.open("reload")
         self.assertEqual(ready, "reloaded")
-        self.close_with_keyboard(window)
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(), 0)
         self.assertEqual(self.server.reports("reload:held"), [])
 

@@ -27,7 +27,7 @@ MIB = 1024 * 1024
 # watched here (and 2 GB after 600 such calls).
 MOST_GROWTH = 192 * MIB
 WATCHED_SECONDS = 5
-# Alt+F4 ended the flooded shell's run (its "exit" line) within 0.1 s, and the process, after
+# A close request ended the flooded shell's run (its "exit" line) within 0.1 s, and the process, after
 # the sanitizers' leak check, within 0.7 s, as for an idle shell; an unbounded read of the
 # flood kept the main loop from the close for 9 s and more.
 MOST_SECONDS_TO_END_THE_RUN = 1.0
@@ -132,14 +132,13 @@ class HostileWebProcessTest(harness.ShellTestCase):
                     self.assertGreater(busy, WATCHED_SECONDS / 4)
                     self.assertGreater(sent, 1000)
 
-                self.display.xdotool("windowactivate", "--sync", window)
                 pressed = time.monotonic()
-                self.display.xdotool("key", "--clearmodifiers", "alt+F4")
+                self.display.request_close(window)
                 self.assertEqual(shell.wait_line("exit "), "exit 0")
                 ended = time.monotonic() - pressed
                 self.assertEqual(shell.wait_exit(), 0)
                 exited = time.monotonic() - pressed
-                print(f"{flood}: Alt+F4 ended the run in {ended:.2f} s, the process in "
+                print(f"{flood}: the close request ended the run in {ended:.2f} s, the process in "
                       f"{exited:.2f} s")
                 self.assertLess(ended, MOST_SECONDS_TO_END_THE_RUN)
                 self.assertLess(exited, MOST_SECONDS_TO_EXIT)

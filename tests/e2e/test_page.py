@@ -44,8 +44,7 @@ class PageTest(harness.ShellTestCase):
             shell = self.start_shell("persist", home=home)
             self.assertEqual(json.loads(self.server.wait_report("found", index=run)), expected)
             window = shell.wait_window(self.display)
-            self.display.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers",
-                                 "alt+F4")
+            self.display.request_close(window)
             self.assertEqual(shell.wait_exit(), 0)
         profile = os.path.join(home, "data", "com.tesvine.app")
         self.assertTrue(os.path.isfile(os.path.join(profile, "cookies.sqlite")))

@@ -70,9 +70,8 @@ class MainWindowTest(harness.ShellTestCase):
 
     def test_a_close_request_from_the_window_manager_ends_the_process_with_0(self):
         shell, window = self.open()
-        # Alt+F4 goes to the window manager, which asks the window to close (WM_DELETE_WINDOW).
-        self.display.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers",
-                             "alt+F4")
+        # The window manager asks the window to close (WM_DELETE_WINDOW).
+        self.display.request_close(window)
         self.assertEqual(shell.wait_exit(), 0)
         self.assertIn("exit 0", shell.lines)
 

@@ -37,8 +37,7 @@ class WindowCreationTest(harness.ShellTestCase):
         self.assertEqual(self.display.geometry(names["Second window"])[2:], (500, 400))
 
         # Closing the second window leaves the process and the main window running.
-        self.display.xdotool("windowactivate", "--sync", names["Second window"])
-        self.display.xdotool("key", "--clearmodifiers", "alt+F4")
+        self.display.request_close(names["Second window"])
         third = json.loads(self.server.wait_report("third"))
         self.assertEqual(third["third"], {"ok": True, "value": None})
         self.assertEqual(third["during"], ["main", "third"])
@@ -50,8 +49,7 @@ class WindowCreationTest(harness.ShellTestCase):
                            [names["Tesvine"]], what="only the main window to remain")
         self.assertIsNone(shell.process.poll())
 
-        self.display.xdotool("windowactivate", "--sync", names["Tesvine"])
-        self.display.xdotool("key", "--clearmodifiers", "alt+F4")
+        self.display.request_close(names["Tesvine"])
         self.assertEqual(shell.wait_exit(), 0)
 
 
