@@ -1,5 +1,6 @@
 #include "bridge/fallback_message.h"
 
+#include "bridge/call_message_scan.h"
 #include "bridge/json_conversion.h"
 #include "bridge/json_text.h"
 #include "context/page_contract.h"
@@ -46,7 +47,26 @@ Status readOptions(const nlohmann::json* options, FallbackMessage& message) {
   return okStatus();
 }
 
+// The call as the scan found it, with its payload read; nothing when the payload is no JSON
+// the reader takes, whose message must name its place in the whole text.
+std::optional<FallbackMessage> readScannedCall(std::string_view text, bool withKey) {
+  if (nestsTooDeep(text)) return std::nullopt;
+  const auto scanned = scanPlainCall(text, withKey ? contract::kInvokeKeyField : "");
+  if (!scanned) return std::nullopt;
+  auto payload = parseBoundedPageJson(scanned->payload);
+  if (!payload) return std::nullopt;
+  FallbackMessage message;
+  message.command = std::string(scanned->command);
+  message.callback = scanned->callback;
+  message.error = scanned->error;
+  message.payload = std::move(payload).value();
+  message.invokeKey = std::string(scanned->invokeKey);
+  message.payloadText = scanned->payload;
+  return message;
+}
+
 Result<FallbackMessage> parseCall(std::string_view text, bool withKey) {
+  if (auto scanned = readScannedCall(text, withKey)) return std::move(*scanned);
   auto parsed = parsePageJson(text);
   if (!parsed) return Error{parsed.error()};
   const nlohmann::json& object = *parsed;

@@ -20,6 +20,9 @@ struct FallbackMessage {
   platform::HttpHeaders headers;  // options.headers
   bool customProtocolIpcBlocked = false;
   std::string invokeKey;
+  // The payload's own text within the text read, where the reader found it without reading
+  // the whole text into a value; empty otherwise.
+  std::string_view payloadText;
 };
 
 // The error is the message the page's console shows.

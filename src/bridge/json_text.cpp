@@ -36,10 +36,18 @@ std::size_t nestingDepth(std::string_view text) {
 
 }  // namespace
 
+bool nestsTooDeep(std::string_view text) {
+  return nestingDepth(text) > kMaxJsonDepth;
+}
+
 Result<nlohmann::json> parsePageJson(std::string_view text) {
-  if (nestingDepth(text) > kMaxJsonDepth) {
+  if (nestsTooDeep(text)) {
     return Error{"JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
   }
+  return parseBoundedPageJson(text);
+}
+
+Result<nlohmann::json> parseBoundedPageJson(std::string_view text) {
   try {
     auto read = readPageJson(text);
     if (auto* message = std::get_if<std::string>(&read)) return Error{std::move(*message)};

@@ -18,6 +18,13 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 // compact binary values (bridge/page_json_reader.h).
 Result<nlohmann::json> parsePageJson(std::string_view text);
 
+// Whether `text` nests arrays and objects deeper than kMaxJsonDepth (brackets inside strings
+// aside), which parsePageJson refuses.
+bool nestsTooDeep(std::string_view text);
+
+// parsePageJson for a part of a text whose nesting was bounded as a whole already.
+Result<nlohmann::json> parseBoundedPageJson(std::string_view text);
+
 // Serialises `value`; strings that are not valid UTF-8 have U+FFFD in place of bad bytes.
 std::string dumpJson(const nlohmann::json& value);
 

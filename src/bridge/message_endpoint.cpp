@@ -90,7 +90,9 @@ void receivePostedMessage(AppCore& core, const std::string& webviewLabel, std::s
       .body = std::move(message->payload),
       .headers = std::move(message->headers),
       .invokeKey = std::move(message->invokeKey),
-      .bodyText = {.owner = kept, .text = *kept, .member = "payload"},
+      .bodyText = message->payloadText.empty()
+                      ? BodyText{.owner = kept, .text = *kept, .member = "payload"}
+                      : BodyText{.owner = kept, .text = message->payloadText, .member = {}},
   };
   ScriptAnswer answer{
       .core = core.weak_from_this(),

@@ -58,6 +58,14 @@ struct ReplyAnswer {
   }
 };
 
+// The text the payload was read from: its own, where the reader found it, which spares a
+// command that passes a member on a search of the whole call.
+BodyText payloadText(const std::shared_ptr<const std::string>& kept, std::string_view call,
+                     std::string_view payload) {
+  if (!payload.empty()) return BodyText{.owner = kept, .text = payload, .member = {}};
+  return BodyText{.owner = kept, .text = call, .member = "payload"};
+}
+
 }  // namespace
 
 void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
@@ -106,8 +114,7 @@ void receiveCallWithReply(AppCore& core, const std::string& webviewLabel,
       .body = body ? CallBody(std::move(*body)) : CallBody(std::move(message->payload)),
       .headers = std::move(message->headers),
       .invokeKey = std::string(parts->invokeKey),
-      .bodyText =
-          body ? BodyText{} : BodyText{.owner = kept, .text = parts->call, .member = "payload"},
+      .bodyText = body ? BodyText{} : payloadText(kept, parts->call, message->payloadText),
   };
   ReplyAnswer answer{
       .core = core.weak_from_this(),
