@@ -177,13 +177,31 @@ void FrameWriter::push(std::string bytes) {
 }
 
 void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
-  queued_ += head.size() + bytes.size();
+  queued_ += head.size();
   if (!head.empty()) pushText(std::move(head));
+  pushBytes(std::move(bytes));
+}
+
+void FrameWriter::push(std::uint32_t id, std::initializer_list<std::string_view> text,
+                       std::vector<std::uint8_t> bytes) {
+  std::size_t textLength = 0;
+  for (const std::string_view part : text) textLength += part.size();
+  std::string& piece = pieceWithRoom(kFrameHeaderBytes + textLength);
+  appendNumber(piece, id);
+  appendNumber(piece, static_cast<std::uint32_t>(textLength));
+  appendNumber(piece, static_cast<std::uint32_t>(bytes.size()));
+  for (const std::string_view part : text) piece.append(part);
+  queued_ += kFrameHeaderBytes + textLength;
+  pushBytes(std::move(bytes));
+}
+
+void FrameWriter::pushBytes(std::vector<std::uint8_t> bytes) {
+  queued_ += bytes.size();
   // Small bytes join the head's piece; a large piece is sent from where it is.
   constexpr std::size_t kOwnPieceBytes = std::size_t{16} * 1024;
   if (bytes.size() < kOwnPieceBytes) {
     if (!bytes.empty()) {
-      pushText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      pieceWithRoom(bytes.size()).append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return;
   }
@@ -193,10 +211,26 @@ void FrameWriter::push(std::string head, std::vector<std::uint8_t> bytes) {
   frames_.push_back(std::move(piece));
 }
 
+namespace {
+
+// Small frames share one piece: a burst of small replies that wait is held in a few buffers,
+// not one each.
+constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+
+}  // namespace
+
+std::string& FrameWriter::pieceWithRoom(std::size_t size) {
+  if (!frames_.empty() && !frames_.back().isBytes &&
+      frames_.back().text.size() + size <= kPieceBytes) {
+    return frames_.back().text;
+  }
+  Piece piece;
+  piece.text.reserve(std::max(size, std::size_t{4} * 1024));
+  frames_.push_back(std::move(piece));
+  return frames_.back().text;
+}
+
 void FrameWriter::pushText(std::string text) {
-  // Small frames share one piece: a burst of small replies that wait is held in a few
-  // buffers, not one each.
-  constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
   if (!frames_.empty() && !frames_.back().isBytes &&
       frames_.back().text.size() + text.size() <= kPieceBytes) {
     frames_.back().text.append(text);
@@ -240,6 +274,76 @@ bool FrameWriter::writeTo(int fd) {
     }
   }
   return true;
+}
+
+namespace {
+
+// Frames waiting for the end of a turn go once they hold this much: a turn that writes a
+// great deal streams it rather than holding it all.
+constexpr std::size_t kMostJoinedBytes = std::size_t{64} * 1024;
+
+struct TurnSource {
+  GSource source;
+  TurnJoin* join;
+};
+
+// A turn is under way while the thread's default context dispatches: its end will come.
+bool inLoopTurn() {
+  return g_main_depth() > 0 && g_main_context_is_owner(g_main_context_default());
+}
+
+}  // namespace
+
+TurnJoin::TurnJoin(std::function<void()> writeWaiting) : writeWaiting_(std::move(writeWaiting)) {}
+
+TurnJoin::~TurnJoin() {
+  if (!source_) return;
+  g_source_destroy(source_);
+  g_source_unref(source_);
+}
+
+bool TurnJoin::wait(std::size_t waitingBytes) {
+  if (!inLoopTurn() || waitingBytes >= kMostJoinedBytes) return false;
+  if (!wroteThisTurn_ && !waiting_) {
+    wroteThisTurn_ = true;
+    return false;
+  }
+  if (!source_) {
+    // Ahead of everything else, so that the loop's next turn starts with the writes of this one.
+    static GSourceFuncs funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
+    source_ = g_source_new(&funcs, sizeof(TurnSource));
+    reinterpret_cast<TurnSource*>(source_)->join = this;
+    g_source_set_priority(source_, G_PRIORITY_HIGH);
+    g_source_attach(source_, nullptr);
+  }
+  waiting_ = true;
+  return true;
+}
+
+// Before the loop waits again, which is where a turn ends.
+gboolean TurnJoin::prepare(GSource* source, gint* timeout) {
+  TurnJoin* join = reinterpret_cast<TurnSource*>(source)->join;
+  *timeout = -1;
+  if (join->waiting_) {
+    *timeout = 0;
+    return TRUE;
+  }
+  join->wroteThisTurn_ = false;
+  return FALSE;
+}
+
+gboolean TurnJoin::check(GSource* source) {
+  return reinterpret_cast<TurnSource*>(source)->join->waiting_ ? TRUE : FALSE;
+}
+
+gboolean TurnJoin::dispatch(GSource* source, GSourceFunc, gpointer) {
+  TurnJoin* join = reinterpret_cast<TurnSource*>(source)->join;
+  join->wroteThisTurn_ = false;
+  if (join->waiting_) {
+    join->waiting_ = false;
+    join->writeWaiting_();
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace tesvine::platform::gtk::direct_call

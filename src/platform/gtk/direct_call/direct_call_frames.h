@@ -8,10 +8,13 @@
 // A call's bytes are its raw payload, a reply's the raw bytes of its answer. A reply with an
 // empty text is no answer: the module lets go of the call's callback without running it.
 
+#include <glib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,6 +98,10 @@ class FrameWriter {
   void push(std::string bytes);
   // A frame's head and its bytes, which are kept as they are rather than copied.
   void push(std::string head, std::vector<std::uint8_t> bytes);
+  // A whole frame whose text is the parts one after the other, written straight into the
+  // writer's own buffer.
+  void push(std::uint32_t id, std::initializer_list<std::string_view> text,
+            std::vector<std::uint8_t> bytes);
   bool empty() const { return frames_.empty(); }
   // Bytes pushed and not written yet.
   std::size_t queued() const { return queued_; }
@@ -110,10 +117,43 @@ class FrameWriter {
     std::size_t size() const { return isBytes ? bytes.size() : text.size(); }
   };
   void pushText(std::string text);
+  void pushBytes(std::vector<std::uint8_t> bytes);
+  std::string& pieceWithRoom(std::size_t size);
 
   std::deque<Piece> frames_;  // whole frames, small ones joined in pieces
   std::size_t written_ = 0;   // of the first
   std::size_t queued_ = 0;
+};
+
+// Joins the frames one turn of the thread's main loop writes, so that they leave in one
+// vectored write: the turn's first write goes at once (a lone call or reply waits for
+// nothing), later ones wait until the turn has run everything that was due, or until what
+// waits is large enough to be worth a write of its own. Outside a turn of the main loop
+// nothing would come back to write them, so everything goes at once. Main thread only.
+class TurnJoin {
+ public:
+  // `writeWaiting` writes what waited, at the end of the turn.
+  explicit TurnJoin(std::function<void()> writeWaiting);
+  ~TurnJoin();
+  TurnJoin(const TurnJoin&) = delete;
+  TurnJoin& operator=(const TurnJoin&) = delete;
+
+  // Whether a write of `waitingBytes` just queued should wait for the end of the turn.
+  bool wait(std::size_t waitingBytes);
+  // Something waits for the end of the turn.
+  bool waiting() const { return waiting_; }
+  // Everything was written, or the writer ended: nothing waits any more.
+  void settled() { waiting_ = false; }
+
+ private:
+  static gboolean prepare(GSource* source, gint* timeout);
+  static gboolean check(GSource* source);
+  static gboolean dispatch(GSource* source, GSourceFunc, gpointer);
+
+  std::function<void()> writeWaiting_;
+  GSource* source_ = nullptr;
+  bool wroteThisTurn_ = false;
+  bool waiting_ = false;
 };
 
 }  // namespace tesvine::platform::gtk::direct_call

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "platform/gtk/direct_call/direct_call_wire.h"
 #include "platform/gtk/direct_call/page_push_wire.h"
@@ -122,7 +123,10 @@ gboolean DirectCallSocket::onTurn(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-bool DirectCallSocket::overLimits() const {
+// What waits for the end of the turn has not been offered to the peer yet: it is written
+// before the peer is held back for it.
+bool DirectCallSocket::overLimits() {
+  if (writer_.queued() >= limits_.mostQueuedReplyBytes && turn_.waiting()) flush();
   return writer_.queued() >= limits_.mostQueuedReplyBytes ||
          callsInFlight_ >= limits_.mostCallsInFlight;
 }
@@ -180,9 +184,8 @@ void DirectCallSocket::reply(std::uint32_t id, const std::string& text,
   if (callsInFlight_ > 0) --callsInFlight_;
   if (!isOpen()) return;
   // The answer's bytes are written from where the command left them.
-  std::string head = direct_call::frameHeader(id, text.size(), bytes.size()) + text;
-  writer_.push(std::move(head), std::move(bytes));
-  flush();
+  writer_.push(id, {text}, std::move(bytes));
+  send();
 }
 
 // A note that is no number leaves the document unknown: nothing more goes this way until the
@@ -206,12 +209,20 @@ bool DirectCallSocket::push(char kind, std::string_view place, std::string_view 
   // registered their listeners or channels, whose note came before its calls.
   const bool anyDocument = kind == direct_call::kPushScript;
   if (!isOpen() || (!anyDocument && !document_)) return false;
-  std::string text(1, kind);
-  text += anyDocument ? "0" : std::to_string(*document_);
-  text += ' ';
-  text += place;
-  text += '\n';
-  if (text.size() + body.size() + bytes.size() > direct_call::kMaxSocketReplyBytes) return false;
+  // "<kind><number> "
+  char start[2 + std::numeric_limits<std::uint64_t>::digits10 + 2] = {kind};
+  char* const numberEnd =
+      std::to_chars(start + 1, start + sizeof start - 1, anyDocument ? 0 : *document_).ptr;
+  *numberEnd = ' ';
+  const std::string_view prefix(start, static_cast<std::size_t>(numberEnd + 1 - start));
+  if (prefix.size() + place.size() + 1 + body.size() + bytes.size() >
+      direct_call::kMaxSocketReplyBytes) {
+    return false;
+  }
+  if (writer_.queued() >= limits_.mostQueuedPushBytes && turn_.waiting()) {
+    flush();
+    if (!isOpen()) return false;
+  }
   if (writer_.queued() >= limits_.mostQueuedPushBytes) {
     if (!droppingPushes_) {
       std::fprintf(stderr,
@@ -223,15 +234,18 @@ bool DirectCallSocket::push(char kind, std::string_view place, std::string_view 
     return true;
   }
   droppingPushes_ = false;
-  text += body;
-  std::string head = direct_call::frameHeader(direct_call::kPushId, text.size(), bytes.size());
-  head += text;
-  writer_.push(std::move(head), std::move(bytes));
-  flush();
+  writer_.push(direct_call::kPushId, {prefix, place, "\n", body}, std::move(bytes));
+  send();
   return true;
 }
 
+void DirectCallSocket::send() {
+  if (!turn_.wait(writer_.queued())) flush();
+}
+
 void DirectCallSocket::flush() {
+  turn_.settled();
+  if (!isOpen()) return;
   if (!writer_.writeTo(fd_)) {
     close();
     return;
@@ -240,12 +254,14 @@ void DirectCallSocket::flush() {
   watch();
 }
 
-// Reads are watched for while one is due; writes while replies wait for the peer. The source
+// Reads are watched for while one is due; writes while replies wait for the peer, unless the
+// end of the turn writes them anyway. The source
 // holds the socket weakly: the view that owns it may drop it at any time.
 void DirectCallSocket::watch() {
   const bool reading = !heldBack_ && nextTurn_ == 0;
-  const auto condition = static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | (reading ? G_IO_IN : 0) |
-                                                   (writer_.empty() ? 0 : G_IO_OUT));
+  const auto condition =
+      static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | (reading ? G_IO_IN : 0) |
+                                (writer_.empty() || turn_.waiting() ? 0 : G_IO_OUT));
   if (hungUp_) {
     if (source_ != 0) g_source_remove(source_);
     source_ = 0;

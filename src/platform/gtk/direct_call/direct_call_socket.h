@@ -74,12 +74,13 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
                    DirectCallLimits limits);
   static gboolean onReady(gint fd, GIOCondition condition, gpointer data);
   static gboolean onTurn(gpointer data);
-  bool overLimits() const;
+  bool overLimits();
   void readCalls();
   void noteDocument(const std::string& text);
   void continueNextTurn();
   void resumeWhenBelowLimits();
   void flush();
+  void send();
   void watch();
 
   GtkEventLoop& loop_;
@@ -88,6 +89,8 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   DirectCallLimits limits_;
   direct_call::FrameReader reader_;
   direct_call::FrameWriter writer_;
+  // Replies and pushes of one loop turn leave together.
+  direct_call::TurnJoin turn_{[this] { flush(); }};
   std::size_t callsInFlight_ = 0;
   guint source_ = 0;
   GIOCondition watched_ = static_cast<GIOCondition>(0);

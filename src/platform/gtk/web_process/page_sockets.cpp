@@ -67,6 +67,7 @@ struct PageSocket {
     if (incoming) g_object_unref(incoming);
     incoming = nullptr;
   }
+  void flushWaiting();
 
   guint64 pageId;
   int fd;
@@ -77,6 +78,8 @@ struct PageSocket {
   std::uint32_t incomingId = 0;
   FrameReader reader;
   FrameWriter writer;
+  // The calls one turn of the page's script makes leave together (flush() below).
+  TurnJoin turn{[this] { flushWaiting(); }};
   std::unordered_map<std::uint32_t, JSCValue*> callbacks;
   std::uint32_t nextId = 1;
 };
@@ -99,6 +102,8 @@ void watch(guint64 pageId, PageSocket& socket) {
 }
 
 void flush(guint64 pageId, PageSocket& socket) {
+  socket.turn.settled();
+  if (socket.fd < 0) return;
   if (!socket.writer.writeTo(socket.fd)) {
     socket.close();
     return;
@@ -108,6 +113,15 @@ void flush(guint64 pageId, PageSocket& socket) {
   if (waiting == socket.watchingWrites) return;
   socket.watchingWrites = waiting;
   watch(pageId, socket);
+}
+
+void PageSocket::flushWaiting() {
+  flush(pageId, *this);
+}
+
+// What was just queued goes now, or with the rest of the turn's frames at its end.
+void sendQueued(guint64 pageId, PageSocket& socket) {
+  if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
 void readReplies(PageSocket& socket) {
@@ -242,7 +256,7 @@ void noteDocumentOnPageSocket(guint64 pageId, std::uint64_t number) {
   if (found == sockets().end() || found->second->fd < 0) return;
   const std::string text = std::to_string(number);
   found->second->writer.push(wholeFrame(kPushId, text, std::string_view()));
-  flush(pageId, *found->second);
+  sendQueued(pageId, *found->second);
 }
 
 bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
@@ -264,10 +278,12 @@ bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std
   if (body.size() < kCopiedBodyBytes) {
     frame.append(body);
     socket.writer.push(std::move(frame));
+    sendQueued(pageId, socket);
   } else if (!sendFromPlace(socket, std::move(frame), body)) {
     socket.close();
+  } else {
+    flush(pageId, socket);
   }
-  if (socket.fd >= 0) flush(pageId, socket);
   // A socket that failed just now let go of the callback: the call takes the other way.
   return socket.fd >= 0;
 }

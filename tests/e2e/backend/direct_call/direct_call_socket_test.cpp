@@ -510,6 +510,58 @@ TEST_F(DirectCallSocketTest, PushesNameTheDocumentThePeerSaidAndStopAtTheirLimit
   EXPECT_LT(held, limits.mostQueuedPushBytes + large.size() + 64);
 }
 
+// What one turn of the loop sends the page leaves together: the turn's first frame at once,
+// so that a lone reply waits for nothing, the rest once the turn has run, in order; a turn
+// that sends a great deal streams it instead of holding it all until its end.
+TEST_F(DirectCallSocketTest, WhatOneTurnSendsLeavesTogetherTheFirstFrameAtOnce) {
+  struct Case {
+    const char* name;
+    std::size_t pushes;
+    std::size_t bodyBytes;
+    std::size_t leastAtOnce;  // frames the peer has before the turn ends
+    std::size_t mostAtOnce;
+  };
+  const std::vector<Case> cases = {
+      {"one push", 1, 8, 1, 1},
+      {"a burst of small pushes", 200, 8, 1, 1},
+      // Within what the socket takes at once, so that nothing waits for the peer to read.
+      {"a burst larger than a turn holds back", 12, std::size_t{8} * 1024, 2, 11},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (&test != &cases.front()) {
+      SetUp();
+    }
+    auto socket = open(1024, [](const char*, std::size_t, std::optional<std::vector<std::uint8_t>>,
+                                MessageReplier) {});
+    const auto body = [&](std::size_t i) {
+      std::string text = std::to_string(i) + ";";
+      text.resize(test.bodyBytes, 'b');
+      return text;
+    };
+    std::vector<Frame> atOnce;
+    std::vector<Frame> all;
+    ASSERT_EQ(runLoop([&] {
+                for (std::size_t i = 0; i < test.pushes; ++i) {
+                  ASSERT_TRUE(socket->push(direct_call::kPushScript, "http://a", body(i)));
+                }
+                atOnce = replies();
+                // A later turn: the one that pushed has ended by then.
+                exitWhen([] { return true; });
+              }),
+              0);
+    for (Frame& frame : atOnce) all.push_back(std::move(frame));
+    for (Frame& frame : replies()) all.push_back(std::move(frame));
+    EXPECT_GE(atOnce.size(), test.leastAtOnce);
+    EXPECT_LE(atOnce.size(), test.mostAtOnce);
+    ASSERT_EQ(all.size(), test.pushes);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      EXPECT_EQ(all[i].text, "s0 http://a\n" + body(i)) << i;
+    }
+    EXPECT_EQ(socket->queuedReplyBytes(), 0u);
+  }
+}
+
 // Each note names the document from then on; one that is no number leaves it unknown.
 TEST_F(DirectCallSocketTest, ANoteThatIsNoNumberLeavesTheDocumentUnknown) {
   std::vector<bool> pushed;
