@@ -547,21 +547,24 @@
   // The engine's function calls in from outside any script the engine started itself, and the
   // engine runs the microtasks queued there (the continuations of the promises an answer
   // settles) only once the next script it starts ends: a loop turn later. A tree walker's
-  // filter is a script the engine starts, so answers and deliveries run inside one, and what
-  // awaits them runs as soon as the filter returns. The walker, its nodes and its filter are
-  // made here and handed to nobody; the page's hooks of the walker's methods are not used.
+  // filter is a script the engine starts, so answers run inside one, and what awaits them runs
+  // as soon as the filter returns. The walker, its nodes and its filter are made here and
+  // handed to nobody; the page's hooks of the walker's methods are not used.
+  //
+  // Events and channel messages are handed over directly: they come by the thousand, and a
+  // filter's run costs about a fifth of one's delivery. What their listeners queue runs with
+  // the next answer (which, for the call that made them, comes right after them) or after the
+  // next script the engine starts.
   const filterReject = 2
-  let entryWork = null
-  let entryFirst
-  let entrySecond
-  let entryThird
+  let entryReply
+  let entryBeside
   let entryBusy = false
   let entryThrew = false
   let entryError
 
   function runEntry() {
     try {
-      entryWork(entryFirst, entrySecond, entryThird)
+      answerReply(entryReply, entryBeside)
     } catch (error) {
       entryThrew = true
       entryError = error
@@ -580,25 +583,21 @@
     return pageDocument.createTreeWalker(root, 0xffffffff, runEntry)
   }
 
-  // Runs `work` with the three arguments inside the walker's filter. A walker cannot be
-  // walked from its own filter; an entry made while one runs (from a nested loop of the page)
-  // is run at once, and what awaits it runs after the outer one.
-  function enterThroughEngine(work, first, second, third) {
+  // A walker cannot be walked from its own filter: an answer that comes while one runs (from
+  // a nested loop of the page) is run at once, and what awaits it runs after the outer one.
+  function answerFromEngine(reply, beside) {
     if (entryWalker === null || entryBusy) {
-      work(first, second, third)
+      answerReply(reply, beside)
       return
     }
-    entryWork = work
-    entryFirst = first
-    entrySecond = second
-    entryThird = third
+    entryReply = reply
+    entryBeside = beside
     entryBusy = true
     try {
       walkerFirstChild(entryWalker)
     } finally {
       entryBusy = false
-      entryWork = null
-      entryFirst = entrySecond = entryThird = undefined
+      entryReply = entryBeside = undefined
     }
     if (entryThrew) {
       const error = entryError
@@ -608,15 +607,7 @@
     }
   }
 
-  function answerFromEngine(reply, beside) {
-    enterThroughEngine(answerReply, reply, beside)
-  }
-
-  function deliverFromEngine(kind, text, buffer) {
-    enterThroughEngine(deliverFromHost, kind, text, buffer)
-  }
-
-  if (directCall !== null) directCall(deliverFromEngine)
+  if (directCall !== null) directCall(deliverFromHost)
 
   function postMessage(message) {
     if (useMessageEndpoint) {
