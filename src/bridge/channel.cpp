@@ -43,24 +43,25 @@ Status Channel::send(ChannelMessage message) const {
   const auto head = [&] {
     return std::to_string(callback_) + ' ' + (index ? std::to_string(*index) : "-") + '\n';
   };
-  if (const auto* json = std::get_if<std::string>(&message)) {
+  // The delivery takes a copy; the script, made only where the backend cannot hand the
+  // delivery over, takes the message itself.
+  if (auto* json = std::get_if<std::string>(&message)) {
     // Never JSON.parse here: below the direct limit a literal is as fast.
     if (json->size() < kDirectJsonLimit) {
+      platform::PageDelivery delivery{platform::PageDelivery::Kind::ChannelMessage, head() + *json,
+                                      std::nullopt};
       return core->deliverToPage(
-          webviewLabel_,
-          platform::PageDelivery{platform::PageDelivery::Kind::ChannelMessage, head() + *json,
-                                 std::nullopt},
-          [callback = callback_, json = *json, index] {
+          webviewLabel_, std::move(delivery),
+          [callback = callback_, json = std::move(*json), index] {
             return callbackScript(callback, indexed(json, index));
           },
           document_);
     }
-  } else if (const auto& bytes = std::get<bridge::Bytes>(message);
-             bytes.size() < kDirectBytesLimit) {
+  } else if (auto& bytes = std::get<bridge::Bytes>(message); bytes.size() < kDirectBytesLimit) {
+    platform::PageDelivery delivery{platform::PageDelivery::Kind::ChannelMessage, head(), bytes};
     return core->deliverToPage(
-        webviewLabel_,
-        platform::PageDelivery{platform::PageDelivery::Kind::ChannelMessage, head(), bytes},
-        [callback = callback_, bytes, index] {
+        webviewLabel_, std::move(delivery),
+        [callback = callback_, bytes = std::move(bytes), index] {
           const std::string buffer = "new Uint8Array(" + bytesAsJsonArray(bytes) + ").buffer";
           return callbackScript(callback, indexed(buffer, index));
         },
