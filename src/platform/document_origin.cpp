@@ -61,7 +61,8 @@ DocumentOrigin::DocumentOrigin(std::string documentUrl) : url_(std::move(documen
 
 bool DocumentOrigin::sameOriginAs(std::string_view text) const {
   if (!hasHost_) return false;
-  if (isSerialisation(text)) return true;
+  // The document's own URL (a posting document, as the engine names it) reads as itself.
+  if (isSerialisation(text) || text == url_) return true;
   const std::optional<Url> other = Url::parse(text);
   return other && other->hasHost() && other->scheme() == scheme_ &&
          other->hostname() == hostname_ && other->portNumber() == port_;

@@ -22,6 +22,7 @@ const OriginCase kOriginCases[] = {
     {"http://localhost:1430/index.html", "http://localhost", false},
     {"http://localhost:1430/index.html", "https://localhost:1430", false},
     {"http://localhost:1430/index.html", "http://localhost:1430/other?page#part", true},
+    {"http://localhost:1430/index.html", "http://localhost:1430/index.html", true},
     {"http://example.com/", "http://example.com:80", true},
     {"http://example.com:80/", "http://example.com", true},
     {"https://example.com/", "https://example.com:443", true},
