@@ -547,24 +547,25 @@
   // The engine's function calls in from outside any script the engine started itself, and the
   // engine runs the microtasks queued there (the continuations of the promises an answer
   // settles) only once the next script it starts ends: a loop turn later. A tree walker's
-  // filter is a script the engine starts, so answers run inside one, and what awaits them runs
-  // as soon as the filter returns. The walker, its nodes and its filter are made here and
-  // handed to nobody; the page's hooks of the walker's methods are not used.
+  // filter is a script the engine starts, so answers and events run inside one, and what
+  // awaits them runs as soon as the filter returns. The walker, its nodes and its filter are
+  // made here and handed to nobody; the page's hooks of the walker's methods are not used.
   //
-  // Events and channel messages are handed over directly: they come by the thousand, and a
-  // filter's run costs about a fifth of one's delivery. What their listeners queue runs with
-  // the next answer (which, for the call that made them, comes right after them) or after the
-  // next script the engine starts.
+  // Channel messages are handed over directly: a stream brings them by the thousand, and a
+  // filter's run costs about a fifth of one's delivery. What their callbacks queue runs with
+  // the next answer or event, or after the next script the engine starts.
   const filterReject = 2
-  let entryReply
-  let entryBeside
+  let entryWork = null
+  let entryFirst
+  let entrySecond
+  let entryThird
   let entryBusy = false
   let entryThrew = false
   let entryError
 
   function runEntry() {
     try {
-      answerReply(entryReply, entryBeside)
+      entryWork(entryFirst, entrySecond, entryThird)
     } catch (error) {
       entryThrew = true
       entryError = error
@@ -573,31 +574,38 @@
     return filterReject
   }
 
+  // Held, so the engine hands the filter the same object for it every time instead of a new one.
+  let entryChild = null
   const entryWalker = newEntryWalker()
 
   // A walker over a node with one child, which each walk offers to the filter once.
   function newEntryWalker() {
     if (directCall === null || walkerFirstChild === undefined) return null
     const root = pageDocument.createElement('div')
-    root.appendChild(pageDocument.createTextNode(''))
+    entryChild = pageDocument.createTextNode('')
+    root.appendChild(entryChild)
     return pageDocument.createTreeWalker(root, 0xffffffff, runEntry)
   }
 
-  // A walker cannot be walked from its own filter: an answer that comes while one runs (from
-  // a nested loop of the page) is run at once, and what awaits it runs after the outer one.
-  function answerFromEngine(reply, beside) {
+  // Runs `work` with the arguments inside the walker's filter. A walker cannot be walked from
+  // its own filter: what comes while one runs (from a nested loop of the page) is run at once,
+  // and what awaits it runs after the outer one.
+  function enterThroughEngine(work, first, second, third) {
     if (entryWalker === null || entryBusy) {
-      answerReply(reply, beside)
+      work(first, second, third)
       return
     }
-    entryReply = reply
-    entryBeside = beside
+    entryWork = work
+    entryFirst = first
+    entrySecond = second
+    entryThird = third
     entryBusy = true
     try {
       walkerFirstChild(entryWalker)
     } finally {
       entryBusy = false
-      entryReply = entryBeside = undefined
+      entryWork = null
+      entryFirst = entrySecond = entryThird = undefined
     }
     if (entryThrew) {
       const error = entryError
@@ -607,7 +615,16 @@
     }
   }
 
-  if (directCall !== null) directCall(deliverFromHost)
+  function answerFromEngine(reply, beside) {
+    enterThroughEngine(answerReply, reply, beside)
+  }
+
+  function deliverFromEngine(kind, text, buffer) {
+    if (kind === 'c') deliverFromHost(kind, text, buffer)
+    else enterThroughEngine(deliverFromHost, kind, text, buffer)
+  }
+
+  if (directCall !== null) directCall(deliverFromEngine)
 
   function postMessage(message) {
     if (useMessageEndpoint) {
