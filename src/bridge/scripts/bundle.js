@@ -165,7 +165,7 @@
   }
 
   function invoke(cmd, payload = {}, options) {
-    // The page's own Promise, as before: a page that replaced it gets its own kind.
+    // The page's Promise of the moment: a page that replaced it gets its own kind.
     const promise = new Promise(takeSettlers)
     const resolve = madeResolve
     const reject = madeReject
