@@ -41,7 +41,9 @@ Status emit(AppCore& core, std::string_view event, std::string_view payload,
       }
       platform::PageDelivery delivery{platform::PageDelivery::Kind::Event,
                                       deliveryText(*name, payload, ids), std::nullopt};
-      if (!emission) emission = std::make_shared<const Emission>(*name, std::string(payload));
+      if (!emission) {
+        emission = std::make_shared<const Emission>(Emission{*name, std::string(payload)});
+      }
       Status handed =
           core.deliverToPage(webviewLabel, std::move(delivery), [emission, ids = std::move(ids)] {
             return deliveryScript(emission->name, emission->payloadJson, ids);
