@@ -175,6 +175,9 @@ void onPageGone(gpointer data, GObject*) {
   socket->close();
 }
 
+// What the socket may hold of the page's writes (the system keeps it within its own limit).
+constexpr int kSendBufferBytes = 4 << 20;
+
 void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
   const auto pageId = static_cast<guint64>(GPOINTER_TO_SIZE(data));
   WebKitUserMessage* reply =
@@ -186,6 +189,10 @@ void onSocketReply(GObject* source, GAsyncResult* result, gpointer data) {
   if (fd < 0) return;  // the view takes no direct calls
   // The request holds the page until here, so it is still there; its socket closes with it.
   g_object_weak_ref(source, onPageGone, GSIZE_TO_POINTER(pageId));
+  // An upload is written from the page's buffer while the page waits: the more of it the
+  // socket takes at once, the fewer times the page waits for the shell to read.
+  int sendBufferBytes = kSendBufferBytes;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof sendBufferBytes);
   auto socket = std::make_shared<PageSocket>(pageId, fd);
   watch(pageId, *socket);
   sockets()[pageId] = std::move(socket);
