@@ -155,6 +155,10 @@ void DirectCallSocket::readCalls() {
     return;
   }
   if (!isOpen()) return;
+  // What the calls read here were answered with goes now, rather than after the rest of the
+  // turn: a command that pushed an event before its answer gets its answer out as soon.
+  if (turn_.waiting()) flush();
+  if (!isOpen()) return;
   if (overLimits()) {
     heldBack_ = true;
   } else if (read == direct_call::ReadOutcome::Stopped) {

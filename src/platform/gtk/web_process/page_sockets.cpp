@@ -149,7 +149,12 @@ void readReplies(PageSocket& socket) {
     return socket.fd >= 0;
   });
   // Ended: the shell closed it, as the view went.
-  if (read == ReadOutcome::Ended) socket.close();
+  if (read == ReadOutcome::Ended) {
+    socket.close();
+    return;
+  }
+  // The calls the page made from the answers and deliveries read here go now, together.
+  if (socket.turn.waiting()) flush(socket.pageId, socket);
 }
 
 gboolean onReady(gint, GIOCondition condition, gpointer data) {
