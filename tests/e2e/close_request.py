@@ -1,7 +1,8 @@
 """Close requests as the window manager makes them, without typing into the display."""
 
 import ctypes
-import ctypes.util
+
+import x11_library
 
 
 class _ClientMessage(ctypes.Structure):
@@ -18,17 +19,7 @@ class _Event(ctypes.Union):
 def ask_window_manager_to_close(display_name, window):
     """What the close button does: _NET_CLOSE_WINDOW to the window manager, which sends the
     window WM_DELETE_WINDOW. Unlike Alt+F4, nothing reaches the window as input."""
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                             ctypes.POINTER(_Event)]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = x11_library.x11()
     connection = x.XOpenDisplay(display_name.encode())
     if not connection:
         raise AssertionError(f"cannot open display {display_name}")

@@ -12,6 +12,7 @@ import ctypes.util
 import re
 
 import harness
+import x11_library
 
 
 class _MonitorInfo(ctypes.Structure):
@@ -31,16 +32,8 @@ class _ScreenResources(ctypes.Structure):
 
 
 def _libraries():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11 = x11_library.x11()
     xrandr = ctypes.CDLL(ctypes.util.find_library("Xrandr"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     xrandr.XRRQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(ctypes.c_int)]
     xrandr.XRRGetScreenResources.restype = ctypes.POINTER(_ScreenResources)
