@@ -79,7 +79,13 @@ class Scanner {
       }
       if (depth != 0) return std::nullopt;
     } else {
-      while (at_ < text_.size() && !endsToken()) ++at_;
+      // Only what a number or a literal is written with: the reader of a text alone would
+      // skip a byte-order mark at its start and end the text at a NUL, which inside the
+      // whole text are errors.
+      while (at_ < text_.size() && !endsToken()) {
+        if (!isPrimitivePart(text_[at_])) return std::nullopt;
+        ++at_;
+      }
     }
     if (at_ == begin) return std::nullopt;
     return text_.substr(begin, at_ - begin);
@@ -88,6 +94,9 @@ class Scanner {
  private:
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool isPrimitivePart(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'z') || c == 'E' || c == '-' || c == '+' || c == '.';
+  }
 
   bool endsToken() const {
     if (at_ >= text_.size()) return true;

@@ -117,9 +117,18 @@ TEST(CallMessageScan, AFailingPayloadGetsTheMessageOfTheWholeText) {
     std::string text;
     bool valid;
   } cases[] = {
-      {prefix + "[1,}}", false},     {prefix + "tru}", false},
-      {prefix + "\"\xFF\"}", false}, {prefix + "[" + nested + "]}", false},
+      {prefix + "[1,}}", false},
+      {prefix + "tru}", false},
+      {prefix + "\"\xFF\"}", false},
+      {prefix + "[" + nested + "]}", false},
       {prefix + nested + "}", true},
+      // The reader of a text alone skips a byte-order mark at its start and ends it at a NUL;
+      // inside the whole text both are errors.
+      {prefix + "\xEF\xBB\xBFtrue}", false},
+      {prefix + "\xEF\xBB\xBF\"text\"}", false},
+      {prefix + "\xEF\xBB\xBF[1]}", false},
+      {prefix + std::string("null\0}", 6), false},
+      {prefix + std::string("1\0hidden,\"options\":null}", 24), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
