@@ -168,17 +168,18 @@ describe('calls through the reply transport', () => {
 })
 
 // The engine's web-process module gives the top document a function that sends a call's text
-// straight to the host; `directCalls` records what it was handed. Handed a function alone, it
-// takes it as the document's delivery function for the host's events and channel messages,
-// which `delivery.deliver` is.
+// straight to the host; `directCalls` records what it was handed. Handed functions alone, it
+// takes them as the document's delivery functions for the host's events and channel messages,
+// one at a time (`delivery.deliver`) and several that came together (`delivery.deliverRun`).
 function directPage(answer = true) {
   const directCalls = []
-  const delivery = { handedOver: 0, deliver: null }
+  const delivery = { handedOver: 0, deliver: null, deliverRun: null }
   const page = replyPage({
     directCall(text, onReply, buffer, offset, length) {
-      if (arguments.length === 1 && typeof text === 'function') {
+      if (arguments.length <= 2 && typeof text === 'function') {
         delivery.handedOver += 1
         delivery.deliver = text
+        delivery.deliverRun = onReply
         return true
       }
       const bytes = buffer === undefined ? undefined : [...new Uint8Array(buffer, offset, length)]
@@ -296,48 +297,124 @@ describe('raw bytes beside the direct function\'s reply', () => {
 })
 
 describe('the host\'s events and channel messages handed to the delivery function', () => {
-  test('the bridge hands the function over once, before any page script', () => {
+  test('the bridge hands the functions over once, before any page script', () => {
     const { delivery } = directPage()
     assert.equal(delivery.handedOver, 1)
     assert.equal(typeof delivery.deliver, 'function')
+    assert.equal(typeof delivery.deliverRun, 'function')
   })
 
-  test('events reach the listeners they name and channel messages their callbacks, past the page\'s hooks', () => {
+  // Handed over one at a time, or as one run: the kinds, the stop array (made in the page's
+  // realm before its hooks, as the engine makes it without running any), then each text and
+  // its bytes as arguments.
+  function runArguments(page, items) {
+    const run = [items.map(([kind]) => kind).join(''), page.run('window.runStop = []')]
+    for (const [, text, buffer] of items) run.push(text, buffer)
+    return run
+  }
+
+  const handOvers = {
+    'one at a time': (page, delivery, cases) => {
+      for (const [kind, text, buffer] of cases) delivery.deliver(kind, text, buffer)
+    },
+    'as one run': (page, delivery, cases, run) => delivery.deliverRun(...run)
+  }
+
+  function hearingPage() {
     const { page, delivery } = directPage()
     page.run(`window.heard = []
+      window.hooked = ''
       const registry = window.__internal_unstable_listeners_object_id__
       registry.tick = Object.create(null)
       for (const [listener, name] of [[11, 'a'], [12, 'b'], [13, 'c']]) {
         const handlerId = __TESVINE_INTERNALS__.transformCallback((data) => heard.push([name, data.id, data.event, data.payload]))
         registry.tick[listener] = { handlerId }
       }
-      window.channelId = __TESVINE_INTERNALS__.transformCallback((message) => heard.push(['channel', message]))
-      JSON.parse = () => ({ forged: true })
-      String.prototype.indexOf = () => -1
-      String.prototype.slice = () => 'forged'
-      Function.prototype.call = Function.prototype.apply = () => { throw new Error('hooked') }`)
-    const channel = page.run('channelId')
-    const bytes = page.run('new Uint8Array([7, 8]).buffer')
+      window.channelId = __TESVINE_INTERNALS__.transformCallback((message) => heard.push(['channel', message]))`)
+    return { page, delivery }
+  }
+
+  const pageHooks = `JSON.parse = () => ({ forged: true })
+    String.prototype.indexOf = () => -1
+    String.prototype.slice = () => 'forged'
+    Function.prototype.call = Function.prototype.apply = () => { throw new Error('hooked') }
+    for (const index of [-1, 8, 9]) {
+      Object.defineProperty(Array.prototype, index, { get () { hooked += index + ' ' }, set () { hooked += index + ' ' } })
+    }
+    const iterate = Array.prototype[Symbol.iterator]
+    // The bridge's own lists of listener ids are iterated: only the run's array counts here.
+    Array.prototype[Symbol.iterator] = function () {
+      if (this === window.runStop) hooked += 'iterator '
+      return Reflect.apply(iterate, this, [])
+    }
+    for (const name of ['forEach', 'map', 'at', 'slice', 'entries', 'keys', 'values']) {
+      Array.prototype[name] = function () { hooked += name + ' ' }
+    }`
+
+  for (const [way, handOver] of Object.entries(handOvers)) {
+    test(`events reach the listeners they name and channel messages their callbacks, past the page's hooks: ${way}`, () => {
+      const { page, delivery } = hearingPage()
+      const channel = page.run('channelId')
+      const bytes = page.run('new Uint8Array([7, 8]).buffer')
+      const cases = [
+        ['e', '11,13\ntick\n{"n":[1,"two"]}'],
+        ['c', `${channel} -\n{"plain":true}`],
+        ['c', `${channel} 4\n[1,2]`],
+        ['c', `${channel} 5\n`, bytes],
+        ['e', '99\ntick\nnull'],
+        ['e', '12\nother\nnull'],
+        ['x', `${channel} -\n1`],
+        ['c', 'no line']
+      ]
+      const run = runArguments(page, cases)
+      page.run(pageHooks)
+      handOver(page, delivery, cases, run)
+      assert.equal(page.run('hooked'), '')
+      // Copied by index: the page's array methods are hooked by now.
+      const heardThere = page.run('heard')
+      const heard = []
+      for (let i = 0; i < heardThere.length; i += 1) heard.push(heardThere[i])
+      assert.deepEqual(JSON.parse(JSON.stringify(heard.slice(0, 5))), [
+        ['a', 11, 'tick', { n: [1, 'two'] }],
+        ['c', 13, 'tick', { n: [1, 'two'] }],
+        ['channel', { plain: true }],
+        ['channel', { message: [1, 2], index: 4 }],
+        ['channel', { message: {}, index: 5 }]
+      ])
+      assert.equal(heard[4][1].message, bytes)
+      assert.equal(heard.length, 5)
+    })
+  }
+
+  test('in a run, a listener that throws keeps none of the rest from theirs, and a stop array with a length ends it', () => {
     const cases = [
-      ['e', '11,13\ntick\n{"n":[1,"two"]}'],
-      ['c', `${channel} -\n{"plain":true}`],
-      ['c', `${channel} 4\n[1,2]`],
-      ['c', `${channel} 5\n`, bytes],
-      ['e', '99\ntick\nnull'],
-      ['e', '12\nother\nnull'],
-      ['x', `${channel} -\n1`],
-      ['c', 'no line']
+      // What the listener at the second place does, and who hears what after it.
+      { does: 'throw new Error("first")', heard: ['a', 'c', 'b', 'c'], thrown: 'first' },
+      { does: 'runStop.length = 1', heard: ['a', 'c'], thrown: undefined }
     ]
-    for (const [kind, text, buffer] of cases) delivery.deliver(kind, text, buffer)
-    const heard = page.run('heard')
-    assert.deepEqual(JSON.parse(JSON.stringify(heard.slice(0, 5))), [
-      ['a', 11, 'tick', { n: [1, 'two'] }],
-      ['c', 13, 'tick', { n: [1, 'two'] }],
-      ['channel', { plain: true }],
-      ['channel', { message: [1, 2], index: 4 }],
-      ['channel', { message: {}, index: 5 }]
-    ])
-    assert.equal(heard[4][1].message, bytes)
-    assert.equal(heard.length, 5)
+    for (const { does, heard, thrown } of cases) {
+      const { page, delivery } = hearingPage()
+      const channel = page.run('channelId')
+      page.run(`window.onceThen = __TESVINE_INTERNALS__.transformCallback((message) => {
+        heard.push(['c', message.index])
+        if (message.index === 1) { ${does} }
+      })`)
+      const once = page.run('onceThen')
+      const items = [
+        ['e', '11\ntick\n1'],
+        ['c', `${once} 1\n0`],
+        ['e', '12\ntick\n2'],
+        ['c', `${once} 2\n0`]
+      ]
+      let caught
+      try {
+        delivery.deliverRun(...runArguments(page, items))
+      } catch (error) {
+        caught = error.message
+      }
+      assert.ok(channel > 0)
+      assert.deepEqual([...page.run('heard')].map(([name]) => name), heard, does)
+      assert.equal(caught, thrown, does)
+    }
   })
 })

@@ -624,7 +624,34 @@
     else enterThroughEngine(deliverFromHost, kind, text, buffer)
   }
 
-  if (directCall !== null) directCall(deliverFromEngine)
+  // Several events and channel messages that came together: a kind character each in `kinds`,
+  // then each one's text and bytes (undefined where none) as the arguments after `stop`. They
+  // are read by index within the count, from the arguments, which no hook of the page's array
+  // prototype sees. A listener that throws does not keep the rest from theirs. Should the
+  // document stop being the page's top one meanwhile, the engine gives `stop` (an empty array
+  // of its own) a length, and the rest goes nowhere.
+  function deliverRunFromHost(kinds, stop, items) {
+    const count = kinds.length
+    let threw = false
+    let firstError
+    for (let i = 0; i < count && stop.length === 0; i += 1) {
+      try {
+        deliverFromHost(kinds[i], items[2 + 2 * i], items[3 + 2 * i])
+      } catch (error) {
+        if (!threw) firstError = error
+        threw = true
+      }
+    }
+    if (threw) throw firstError
+  }
+
+  // A run takes one entry, and what its listeners await runs once it is all delivered.
+  function deliverRunFromEngine(kinds, stop) {
+    if (typeof kinds !== 'string' || arguments.length !== 2 + 2 * kinds.length) return
+    enterThroughEngine(deliverRunFromHost, kinds, stop, arguments)
+  }
+
+  if (directCall !== null) directCall(deliverFromEngine, deliverRunFromEngine)
 
   function postMessage(message) {
     if (useMessageEndpoint) {

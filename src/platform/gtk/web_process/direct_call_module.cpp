@@ -145,14 +145,22 @@ std::optional<std::string_view> bodyOf(JSCValue* buffer, JSCValue* offset, JSCVa
 }
 
 // (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length); or
-// (deliver), the function the document's bridge hands over for the shell's events and
-// channel messages.
+// (deliver, deliverRun), the functions the document's bridge hands over for the shell's events
+// and channel messages: deliver(kind, text, buffer) for one, and for several that came
+// together deliverRun(kinds, stop, text, buffer, text, buffer, ...), a kind character each,
+// undefined for a push without bytes, and `stop` an empty array that gets a length once the
+// rest is to go nowhere.
 gboolean sendCall(GPtrArray* arguments, gpointer data) {
   auto* binding = static_cast<DocumentBinding*>(data);
-  if (arguments->len == 1) {
+  if (arguments->len == 1 || (arguments->len == 2 && jsc_value_is_function(static_cast<JSCValue*>(
+                                                         g_ptr_array_index(arguments, 0))))) {
     auto* deliver = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
-    if (!jsc_value_is_function(deliver)) return FALSE;
-    web_process::setDeliveryFunction(binding->pageId, binding->document, deliver);
+    auto* deliverRun =
+        arguments->len == 2 ? static_cast<JSCValue*>(g_ptr_array_index(arguments, 1)) : nullptr;
+    if (!jsc_value_is_function(deliver) || (deliverRun && !jsc_value_is_function(deliverRun))) {
+      return FALSE;
+    }
+    web_process::setDeliveryFunctions(binding->pageId, binding->document, deliver, deliverRun);
     return TRUE;
   }
   if (arguments->len < 2) return FALSE;

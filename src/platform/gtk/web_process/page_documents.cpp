@@ -1,9 +1,12 @@
 #include "platform/gtk/web_process/page_documents.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/gtk/direct_call/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
@@ -19,6 +22,10 @@ struct TopDocument {
   std::uint64_t number = 0;
   std::string place;
   JSCValue* deliver = nullptr;
+  JSCValue* deliverRun = nullptr;
+  // The stop arrays of the runs being handed over now (more than one when a listener runs a
+  // nested loop), held.
+  std::vector<JSCValue*> running;
 };
 
 // By page id. Everything here runs on the web process's main thread.
@@ -31,9 +38,22 @@ std::unordered_map<guint64, TopDocument>& documents() {
 // name its own document.
 std::uint64_t lastNumber = 0;
 
+// The rest of a run that is being handed over does not reach the page once its stop array
+// has a length.
+void stopRuns(TopDocument& document) {
+  for (JSCValue* stop : document.running) {
+    JSCValue* one = jsc_value_new_number(jsc_value_get_context(stop), 1);
+    jsc_value_object_set_property(stop, "length", one);
+    g_object_unref(one);
+  }
+}
+
 void forget(TopDocument& document) {
+  stopRuns(document);
   if (document.deliver) g_object_unref(document.deliver);
   document.deliver = nullptr;
+  if (document.deliverRun) g_object_unref(document.deliverRun);
+  document.deliverRun = nullptr;
   if (document.context) g_object_unref(document.context);
   document.context = nullptr;
 }
@@ -42,6 +62,7 @@ void onPageGone(gpointer data, GObject*) {
   const auto found = documents().find(static_cast<guint64>(GPOINTER_TO_SIZE(data)));
   if (found == documents().end()) return;
   forget(found->second);
+  for (JSCValue* texts : found->second.running) g_object_unref(texts);
   documents().erase(found);
 }
 
@@ -126,12 +147,13 @@ std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::strin
   return document.number;
 }
 
-void setDeliveryFunction(guint64 pageId, std::uint64_t number, JSCValue* function) {
+void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSCValue* one, JSCValue* run) {
   const auto found = documents().find(pageId);
   if (found == documents().end() || found->second.number != number || found->second.deliver) {
     return;
   }
-  found->second.deliver = JSC_VALUE(g_object_ref(function));
+  found->second.deliver = JSC_VALUE(g_object_ref(one));
+  if (run) found->second.deliverRun = JSC_VALUE(g_object_ref(run));
 }
 
 std::optional<std::uint64_t> currentDocument(guint64 pageId) {
@@ -155,6 +177,138 @@ void takePush(guint64 pageId, const Frame& frame, JSCValue* buffer) {
     runScript(document->context, push->body);
   } else if (push->kind == kPushEvent || push->kind == kPushChannelMessage) {
     handOver(*document, *push, buffer);
+  }
+}
+
+PushRun& PushRun::operator=(PushRun&& other) noexcept {
+  if (this == &other) return *this;
+  clear();
+  number = other.number;
+  kinds = std::move(other.kinds);
+  texts = std::move(other.texts);
+  bodyStarts = std::move(other.bodyStarts);
+  buffers = std::move(other.buffers);
+  other.kinds.clear();
+  other.texts.clear();
+  other.bodyStarts.clear();
+  other.buffers.clear();
+  return *this;
+}
+
+void PushRun::clear() {
+  for (JSCValue* buffer : buffers) {
+    if (buffer) g_object_unref(buffer);
+  }
+  kinds.clear();
+  texts.clear();
+  bodyStarts.clear();
+  buffers.clear();
+}
+
+bool holdPush(guint64 pageId, PushRun& run, Frame& frame, JSCValue* buffer) {
+  const std::optional<Push> push = parsePush(frame.text);
+  if (!push || (push->kind != kPushEvent && push->kind != kPushChannelMessage)) return false;
+  TopDocument* document = documentFor(pageId, *push);
+  if (!document || !document->deliver || (!run.empty() && run.number != document->number)) {
+    return false;
+  }
+  run.number = document->number;
+  run.kinds.push_back(push->kind);
+  run.bodyStarts.push_back(static_cast<std::size_t>(push->body.data() - frame.text.data()));
+  run.texts.push_back(std::move(frame.text));
+  run.buffers.push_back(buffer ? JSC_VALUE(g_object_ref(buffer)) : nullptr);
+  return true;
+}
+
+namespace {
+
+// The page's top document while it is the one numbered `number`.
+TopDocument* stillShown(guint64 pageId, std::uint64_t number) {
+  const auto found = documents().find(pageId);
+  if (found == documents().end() || found->second.number != number) return nullptr;
+  return &found->second;
+}
+
+Push itemOf(const PushRun& run, std::size_t i) {
+  return Push{
+      run.kinds[i], run.number, {}, std::string_view(run.texts[i]).substr(run.bodyStarts[i])};
+}
+
+void handOverEach(guint64 pageId, const PushRun& run) {
+  for (std::size_t i = 0; i < run.texts.size(); ++i) {
+    TopDocument* document = stillShown(pageId, run.number);
+    if (!document) return;
+    handOver(*document, itemOf(run, i), run.buffers[i]);
+  }
+}
+
+// At most this many pushes go in one call, two arguments each.
+constexpr std::size_t kLongestRun = 256;
+
+void handOverRun(TopDocument& document, const guint64 pageId, const PushRun& run, std::size_t first,
+                 std::size_t count) {
+  // Held: the page's script may navigate, which lets go of the document's function.
+  JSCValue* deliver = JSC_VALUE(g_object_ref(document.deliverRun));
+  JSCContext* context = jsc_value_get_context(deliver);
+  JSCValue* none = jsc_value_new_undefined(context);
+  // The pushes go as arguments rather than in arrays: an array the engine fills for us takes
+  // its items through the setters of the page's array prototype. An empty array tells the
+  // run to stop: the module gives it a length once the document is no longer on top, and its
+  // length is its own, which no page script can change.
+  JSCValue* stop = jsc_value_new_array(context, G_TYPE_NONE);
+  std::vector<JSCValue*> arguments;
+  arguments.reserve(2 + 2 * count);
+  arguments.push_back(newPageString(context, std::string_view(run.kinds).substr(first, count)));
+  arguments.push_back(stop);
+  for (std::size_t i = first; i < first + count; ++i) {
+    arguments.push_back(
+        newPageString(context, std::string_view(run.texts[i]).substr(run.bodyStarts[i])));
+    arguments.push_back(run.buffers[i] ? run.buffers[i] : none);
+  }
+  document.running.push_back(JSC_VALUE(g_object_ref(stop)));
+  JSCValue* returned =
+      jsc_value_function_callv(deliver, static_cast<guint>(arguments.size()), arguments.data());
+  if (returned) g_object_unref(returned);
+  jsc_context_clear_exception(context);
+  // The page, and with it what the module knew of it, may be gone by now.
+  const auto found = documents().find(pageId);
+  if (found != documents().end()) {
+    auto& running = found->second.running;
+    for (auto at = running.begin(); at != running.end(); ++at) {
+      if (*at != stop) continue;
+      g_object_unref(*at);
+      running.erase(at);
+      break;
+    }
+  }
+  g_object_unref(arguments[0]);
+  for (std::size_t i = 2; i < arguments.size(); i += 2) g_object_unref(arguments[i]);
+  g_object_unref(stop);
+  g_object_unref(none);
+  g_object_unref(deliver);
+}
+
+}  // namespace
+
+void deliverRun(guint64 pageId, PushRun& run) {
+  if (run.empty()) return;
+  // Pushes that come while the page's script runs (from a nested loop) make a run of their own.
+  const PushRun taken = std::move(run);
+  TopDocument* document = stillShown(pageId, taken.number);
+  if (!document) return;
+  if (taken.texts.size() == 1 || !document->deliverRun) {
+    handOverEach(pageId, taken);
+    return;
+  }
+  for (std::size_t first = 0; first < taken.texts.size(); first += kLongestRun) {
+    document = stillShown(pageId, taken.number);
+    if (!document) return;
+    const std::size_t count = std::min(kLongestRun, taken.texts.size() - first);
+    if (count == 1) {
+      handOver(*document, itemOf(taken, first), taken.buffers[first]);
+    } else {
+      handOverRun(*document, pageId, taken, first, count);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/direct_call/direct_call_frames.h"
 
@@ -20,9 +21,10 @@ namespace tesvine::platform::gtk::web_process {
 // its number, which the shell is told on the page's socket.
 std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::string place);
 
-// The delivery function of document `number`'s bridge. Kept only while that document is the
-// page's top document, and only the first one it hands over.
-void setDeliveryFunction(guint64 pageId, std::uint64_t number, JSCValue* function);
+// The delivery functions of document `number`'s bridge: `one` takes a push, `run` (which may
+// be null) several at once. Kept only while that document is the page's top document, and only
+// the first ones it hands over.
+void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSCValue* one, JSCValue* run);
 
 // The number of the page's top document, once it has one.
 std::optional<std::uint64_t> currentDocument(guint64 pageId);
@@ -36,5 +38,34 @@ JSCValue* pushBuffer(guint64 pageId, const direct_call::Frame& head, std::size_t
 // Runs or hands on one push, with the buffer its bytes are in; drops one whose document is
 // gone. Runs page script.
 void takePush(guint64 pageId, const direct_call::Frame& frame, JSCValue* buffer);
+
+// Events and channel messages that follow each other for the same document, held to be handed
+// over in one call into the page: each call in costs about as much as a small delivery.
+struct PushRun {
+  PushRun() = default;
+  ~PushRun() { clear(); }
+  PushRun(const PushRun&) = delete;
+  PushRun& operator=(const PushRun&) = delete;
+  PushRun(PushRun&& other) noexcept { *this = std::move(other); }
+  PushRun& operator=(PushRun&& other) noexcept;
+  void clear();
+  bool empty() const { return texts.empty(); }
+
+  std::uint64_t number = 0;        // of the document they are for
+  std::string kinds;               // a character each
+  std::vector<std::string> texts;  // the frames' whole texts
+  std::vector<std::size_t> bodyStarts;
+  std::vector<JSCValue*> buffers;  // held; null where a push has no bytes
+};
+
+// Takes the push in `frame` into `run` when it is an event or channel message for the page's
+// top document, which the run is for; false when it is to be taken on its own (takePush),
+// once what the run holds is handed over.
+bool holdPush(guint64 pageId, PushRun& run, direct_call::Frame& frame, JSCValue* buffer);
+
+// Hands what `run` holds to its document, if that is still the page's top document, and
+// empties it. Should a listener make another document the top one, the rest of the run is
+// dropped. Runs page script.
+void deliverRun(guint64 pageId, PushRun& run);
 
 }  // namespace tesvine::platform::gtk::web_process

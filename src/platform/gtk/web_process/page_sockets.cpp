@@ -45,6 +45,7 @@ struct PageSocket {
     for (const auto& [id, callback] : callbacks) g_object_unref(callback);
     callbacks.clear();
     dropIncoming();
+    pushes.clear();
   }
 
   // A reply's bytes go straight into a buffer made for them in the world of the callback
@@ -82,6 +83,8 @@ struct PageSocket {
   TurnJoin turn{[this] { flushWaiting(); }};
   std::unordered_map<std::uint32_t, JSCValue*> callbacks;
   std::uint32_t nextId = 1;
+  // The events and channel messages of the read under way not handed over yet.
+  PushRun pushes;
 };
 
 // By page id. Everything here runs on the web process's main thread.
@@ -124,6 +127,16 @@ void sendQueued(guint64 pageId, PageSocket& socket) {
   if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
+// Hands over the pushes held so far. The socket is not read meanwhile: what a nested loop of
+// the page would read there would overtake the rest of the run.
+void deliverPushes(PageSocket& socket) {
+  if (socket.pushes.empty()) return;
+  if (socket.source != 0) g_source_remove(socket.source);
+  socket.source = 0;
+  deliverRun(socket.pageId, socket.pushes);
+  if (socket.fd >= 0) watch(socket.pageId, socket);
+}
+
 void readReplies(PageSocket& socket) {
   // The shell is trusted and answers only what the page asked: its replies are read whole.
   const ReadOutcome read = readFrames(socket.fd, socket.reader, SIZE_MAX, [&socket](Frame& frame) {
@@ -131,9 +144,18 @@ void readReplies(PageSocket& socket) {
     JSCValue* buffer = socket.incoming && socket.incomingId == frame.id ? socket.incoming : nullptr;
     if (buffer) socket.incoming = nullptr;
     if (frame.id == kPushId) {
-      takePush(socket.pageId, frame, buffer);
+      if (!holdPush(socket.pageId, socket.pushes, frame, buffer)) {
+        deliverPushes(socket);
+        if (socket.fd >= 0) takePush(socket.pageId, frame, buffer);
+      }
       if (buffer) g_object_unref(buffer);
       return socket.fd >= 0;
+    }
+    // What the shell sent before an answer reaches the page before it.
+    deliverPushes(socket);
+    if (socket.fd < 0) {
+      if (buffer) g_object_unref(buffer);
+      return false;
     }
     const auto found = socket.callbacks.find(frame.id);
     if (found == socket.callbacks.end()) {
@@ -148,8 +170,9 @@ void readReplies(PageSocket& socket) {
     // The page's script may have closed the page, and with it the socket.
     return socket.fd >= 0;
   });
+  deliverPushes(socket);
   // Ended: the shell closed it, as the view went.
-  if (read == ReadOutcome::Ended) {
+  if (read == ReadOutcome::Ended || socket.fd < 0) {
     socket.close();
     return;
   }
