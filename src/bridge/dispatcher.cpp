@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bridge/command_groups.h"
 #include "bridge/invoke_key_check.h"
@@ -46,6 +48,16 @@ class PendingAnswer {
     try {
       const std::shared_ptr<AppCore> core = core_.lock();
       if (!core) return;
+      // What runOnMainThread would do at once, without wrapping the sink in a task first.
+      if (!core->loopEnded() && core->isMainThread()) {
+        const AnswerSink sink = std::move(sink_);
+        try {
+          sink(std::move(answer));
+        } catch (...) {
+          // The endpoint could not deliver; the call stays open on the page's side.
+        }
+        return;
+      }
       // A closed loop means the web view is gone too: there is nobody left to answer.
       (void)core->runOnMainThread(
           [sink = std::move(sink_), answer = std::move(answer)]() mutable noexcept {
@@ -67,10 +79,14 @@ class PendingAnswer {
 };
 
 OriginClass callerOrigin(AppCore& core, const CallRequest& request) {
-  LocalOrigins local;
-  local.contentBase = webContentBase(core.context());
-  local.customSchemes = core.webViewSchemes();
-  local.schemeStyle = core.platform().schemeUrlStyle();
+  // Both borrowed for this classification only: the context outlives the core's calls, and
+  // the shared list stays whole whatever the registry becomes meanwhile.
+  const std::shared_ptr<const std::vector<std::string>> schemes = core.sharedWebViewSchemes();
+  const LocalOriginsView local{
+      .contentBase = webContentBaseIn(core.context()),
+      .customSchemes = *schemes,
+      .schemeStyle = core.platform().schemeUrlStyle(),
+  };
   if (request.origin) return classifyOrigin(*request.origin, request.originUrl, local);
   return classifyOrigin(request.originUrl, local);
 }
@@ -89,16 +105,16 @@ bool mayRun(AppCore& core, const CallRequest& request, std::string_view windowLa
 
 // Hands the invocation to `group` and makes sure the call is answered whatever the group
 // does: throws, does not know the command, or drops its resolver.
-void runGroup(AppCore& core, bridge::CommandGroup& group, bridge::Invocation invocation) {
+void runGroup(AppCore& core, bridge::CommandGroup& group, std::string_view command,
+              bridge::Invocation invocation) {
   const bridge::Resolver resolver = invocation.resolver;
-  const std::string command = invocation.command;
   try {
     if (group.handle(core, std::move(invocation))) return;
-    resolver.resolve(bridge::CallAnswer::error("Command " + command + " not found"));
+    resolver.resolve(bridge::CallAnswer::error("Command " + std::string(command) + " not found"));
   } catch (const std::exception& failure) {
     resolver.resolve(bridge::CallAnswer::error(repairUtf8(failure.what())));
   } catch (...) {
-    resolver.resolve(bridge::CallAnswer::error("command " + command + " failed"));
+    resolver.resolve(bridge::CallAnswer::error("command " + std::string(command) + " failed"));
   }
 }
 
@@ -143,7 +159,7 @@ void dispatchCall(AppCore& core, const std::string& webviewLabel, CallRequest re
       .bodyText = std::move(request.bodyText),
   };
   pending.reset();  // from here on only the resolver keeps the answer alive
-  runGroup(core, *group, std::move(invocation));
+  runGroup(core, *group, commandName, std::move(invocation));
 }
 
 }  // namespace tesvine::bridge

@@ -2,6 +2,7 @@
 // Sorting the page behind a call into the application's own content or a remote page.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,22 @@ struct LocalOrigins {
   platform::SchemeUrlStyle schemeStyle = platform::SchemeUrlStyle::SchemeLocalhost;
 };
 
+// The same, borrowed from where the caller keeps it, so that a classification per call
+// copies neither the content base nor the scheme list.
+struct LocalOriginsView {
+  const Url* contentBase = nullptr;
+  std::span<const std::string> customSchemes;
+  platform::SchemeUrlStyle schemeStyle = platform::SchemeUrlStyle::SchemeLocalhost;
+};
+
 // `originUrl` is the Origin header of a call or the URL of the posting document. Text that is
 // not a URL is remote; a remote class carries the text as given.
 OriginClass classifyOrigin(std::string_view originUrl, const LocalOrigins& local);
 // The same for a caller whose `originUrl` the endpoint already parsed into `parsed`.
 OriginClass classifyOrigin(const Url& parsed, std::string_view originUrl,
                            const LocalOrigins& local);
+OriginClass classifyOrigin(std::string_view originUrl, const LocalOriginsView& local);
+OriginClass classifyOrigin(const Url& parsed, std::string_view originUrl,
+                           const LocalOriginsView& local);
 
 }  // namespace tesvine::bridge

@@ -141,12 +141,15 @@ std::string_view builtInDevServerUrl() {
 }
 
 std::optional<Url> webContentBase(const ApplicationContext& context) {
-  const BuildSettings& build = context.configuration.build;
-  if (context.development) return build.devServerUrl;
-  if (build.webContentBase) {
-    if (const Url* url = std::get_if<Url>(&*build.webContentBase)) return *url;
-  }
+  if (const Url* base = webContentBaseIn(context)) return *base;
   return std::nullopt;
+}
+
+const Url* webContentBaseIn(const ApplicationContext& context) {
+  const BuildSettings& build = context.configuration.build;
+  if (context.development) return build.devServerUrl ? &*build.devServerUrl : nullptr;
+  if (build.webContentBase) return std::get_if<Url>(&*build.webContentBase);
+  return nullptr;
 }
 
 }  // namespace tesvine

@@ -62,5 +62,8 @@ std::string_view builtInDevServerUrl();
 // The base a web view's app paths resolve against: the development server in the
 // development flavour, otherwise the web-content base when that is a URL.
 std::optional<Url> webContentBase(const ApplicationContext& context);
+// The same base where the context holds it (null when there is none), for a reader that
+// needs no copy of its own.
+const Url* webContentBaseIn(const ApplicationContext& context);
 
 }  // namespace tesvine

@@ -26,13 +26,22 @@ AppCore::AppCore(std::shared_ptr<const ApplicationContext> context, std::string 
 AppCore::~AppCore() = default;
 
 std::vector<std::string> AppCore::webViewSchemes() {
-  std::vector<std::string> schemes = customSchemes_.lock()->schemes;
+  return *sharedWebViewSchemes();
+}
+
+std::shared_ptr<const std::vector<std::string>> AppCore::sharedWebViewSchemes() {
+  auto registry = customSchemes_.lock();
+  if (webViewSchemes_ && registry->schemes == webViewSchemesSource_) return webViewSchemes_;
+  std::vector<std::string> schemes = registry->schemes;
   for (std::string_view builtIn : {contract::kAssetScheme, contract::kIpcScheme}) {
     if (std::find(schemes.begin(), schemes.end(), builtIn) == schemes.end()) {
       schemes.emplace_back(builtIn);
     }
   }
-  return schemes;
+  auto made = std::make_shared<const std::vector<std::string>>(std::move(schemes));
+  webViewSchemesSource_ = registry->schemes;
+  webViewSchemes_ = made;
+  return made;
 }
 
 void AppCore::createSharedState(EnvironmentRecord environment) {
@@ -49,13 +58,11 @@ SharedState& AppCore::sharedState() {
 }
 
 void AppCore::recordMainThread() {
-  std::lock_guard lock(mainThreadMutex_);
-  mainThread_ = std::this_thread::get_id();
+  mainThread_.store(std::this_thread::get_id());
 }
 
 bool AppCore::isMainThread() const {
-  std::lock_guard lock(mainThreadMutex_);
-  return mainThread_ == std::this_thread::get_id();
+  return mainThread_.load() == std::this_thread::get_id();
 }
 
 Status AppCore::runOnMainThread(std::function<void()> task) {

@@ -70,6 +70,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // The custom schemes every new web view gets, in registration order: the application's
   // own, then the asset scheme and "ipc" unless already among them.
   std::vector<std::string> webViewSchemes();
+  // The same list, shared: made again only once the registry holds other schemes than the
+  // ones it was made from, so a call's origin check copies nothing.
+  std::shared_ptr<const std::vector<std::string>> sharedWebViewSchemes();
 
   // Shared state slots, created once during start-up.
   void createSharedState(EnvironmentRecord environment);
@@ -177,6 +180,11 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   Guarded<PendingChannelData> pendingChannelData_;
   Guarded<std::shared_ptr<const AccessPolicy>> permissions_;
   Guarded<CustomSchemeRegistry> customSchemes_;
+  // What sharedWebViewSchemes() made last and the registry's schemes it was made from; read
+  // and written only under customSchemes_'s lock. The registry is written through its lock
+  // by anyone, so the list is checked against it at every read rather than told of changes.
+  std::vector<std::string> webViewSchemesSource_;
+  std::shared_ptr<const std::vector<std::string>> webViewSchemes_;
   // The origin of each web view's shown document, for its number. Read and written only
   // under webviews_'s lock, beside the entries it belongs to.
   struct KeptOrigin {
@@ -190,8 +198,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::unique_ptr<SharedState> sharedStateOwner_;
   std::atomic<SharedState*> sharedState_{nullptr};
 
-  mutable std::mutex mainThreadMutex_;
-  std::optional<std::thread::id> mainThread_;
+  // A default id names no thread, so nothing is the main thread before it is recorded.
+  std::atomic<std::thread::id> mainThread_{};
 
   std::mutex dragHookMutex_;
   DragHook dragHook_;

@@ -139,6 +139,33 @@ TEST(Dispatch, RefusesWhatThePermissionSetDoesNotGrant) {
   });
 }
 
+// The dispatcher keeps the scheme list between calls; a scheme registered or dropped while
+// the application runs must count from the next call on.
+TEST(Dispatch, ACustomSchemeCountsAsOwnContentFromTheNextCallOn) {
+  BridgeApp app;
+  app.run([&] {
+    struct Step {
+      std::vector<std::string> registered;
+      bool answered;
+    };
+    const std::vector<Step> steps = {
+        {{}, false},
+        {{"custom"}, true},
+        {{"other"}, false},  // as many schemes as before, another name
+        {{"other", "custom"}, true},
+        {{"other", "custom"}, true},
+        {{}, false},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      app.core->customSchemes().lock()->schemes = steps[i].registered;
+      platform::HttpRequest request = app.callRequest("plugin:test|echo", R"({"value":1})");
+      platform::setHeader(request.headers, "Origin", "custom://localhost");
+      const Answer answer = answerOf(app.call(std::move(request)));
+      EXPECT_EQ(answer.ok, steps[i].answered) << "step " << i << ": " << answer.body;
+    }
+  });
+}
+
 TEST(Dispatch, NamesWhatItCannotFind) {
   BridgeApp app;
   app.run([&] {

@@ -21,6 +21,30 @@ TEST(AppCore, WebViewSchemesAddTheBuiltInOnesOnce) {
   EXPECT_EQ(app.core->webViewSchemes(), (std::vector<std::string>{"ipc", "custom", "tesvine"}));
 }
 
+TEST(AppCore, SharedWebViewSchemesFollowTheRegistry) {
+  testing::CoreOnHeadless app;
+  struct Step {
+    std::vector<std::string> registered;
+    std::vector<std::string> shared;
+  };
+  const std::vector<Step> steps = {
+      {{}, {"tesvine", "ipc"}},
+      {{"custom"}, {"custom", "tesvine", "ipc"}},
+      {{"other"}, {"other", "tesvine", "ipc"}},
+      {{"ipc", "other"}, {"ipc", "other", "tesvine"}},
+      {{}, {"tesvine", "ipc"}},
+  };
+  for (const Step& step : steps) {
+    app.core->customSchemes().lock()->schemes = step.registered;
+    const auto shared = app.core->sharedWebViewSchemes();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, step.shared);
+    EXPECT_EQ(app.core->webViewSchemes(), step.shared);
+    // Unchanged, the registry hands out the list it made, not a copy per reader.
+    EXPECT_EQ(app.core->sharedWebViewSchemes(), shared);
+  }
+}
+
 TEST(AppCore, SharedStateExistsOnlyOnceCreated) {
   testing::CoreOnHeadless app;
   EXPECT_FALSE(app.core->hasSharedState());
