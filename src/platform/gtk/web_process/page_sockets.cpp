@@ -127,10 +127,14 @@ void sendQueued(guint64 pageId, PageSocket& socket) {
   if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
-// Hands over the pushes held so far. The socket is not read meanwhile: what a nested loop of
-// the page would read there would overtake the rest of the run.
+// Hands over the pushes held so far. The socket is not read while several are: what a nested
+// loop of the page would read there would overtake the rest of the run.
 void deliverPushes(PageSocket& socket) {
   if (socket.pushes.empty()) return;
+  if (socket.pushes.texts.size() == 1) {
+    deliverRun(socket.pageId, socket.pushes);
+    return;
+  }
   if (socket.source != 0) g_source_remove(socket.source);
   socket.source = 0;
   deliverRun(socket.pageId, socket.pushes);
