@@ -142,17 +142,14 @@ std::optional<AppCore::ShownDocument> AppCore::shownDocument(
   auto it = registry->find(webviewLabel);
   if (it == registry->end()) return std::nullopt;
   if (document && it->second.document != *document) return std::nullopt;
-  return ShownDocument{it->second.webview, originOf(it->first, it->second)};
+  return ShownDocument{it->second.webview, originOf(it->second)};
 }
 
-std::shared_ptr<const platform::DocumentOrigin> AppCore::originOf(const std::string& label,
-                                                                  const WebViewEntry& entry) {
-  KeptOrigin& kept = documentOrigins_[label];
-  // The URL is compared too: a web view made again under a label starts at number 0 again.
-  if (!kept.origin || kept.document != entry.document || kept.origin->url() != entry.documentUrl) {
-    kept = {entry.document, std::make_shared<const platform::DocumentOrigin>(entry.documentUrl)};
+std::shared_ptr<const platform::DocumentOrigin> AppCore::originOf(WebViewEntry& entry) {
+  if (!entry.documentOrigin || entry.documentOrigin->url() != entry.documentUrl) {
+    entry.documentOrigin = std::make_shared<const platform::DocumentOrigin>(entry.documentUrl);
   }
-  return kept.origin;
+  return entry.documentOrigin;
 }
 
 std::optional<std::uint64_t> AppCore::currentDocument(const std::string& webviewLabel) {
@@ -174,7 +171,7 @@ std::shared_ptr<const platform::DocumentOrigin> AppCore::documentOrigin(
   auto registry = webviews_.lock();
   auto it = registry->find(webviewLabel);
   if (it == registry->end()) return nullptr;
-  return originOf(it->first, it->second);
+  return originOf(it->second);
 }
 
 void AppCore::replaceDocument(const std::string& webviewLabel, const std::string& url) {
@@ -186,7 +183,7 @@ void AppCore::replaceDocument(const std::string& webviewLabel, const std::string
     if (it != registry->end()) {
       ++it->second.document;
       it->second.documentUrl = url;
-      documentOrigins_[webviewLabel] = {it->second.document, std::move(origin)};
+      it->second.documentOrigin = std::move(origin);
     }
   }
   pendingChannelData_.with([&](PendingChannelData& data) { data.forget(webviewLabel); });
@@ -269,7 +266,6 @@ void AppCore::windowDestroyed(const std::string& windowLabel) {
   {
     auto registry = webviews_.lock();
     for (const auto& label : removed->webviewLabels) {
-      documentOrigins_.erase(label);
       auto node = registry->extract(label);
       if (node.empty()) continue;
       webviews.push_back(std::move(node.mapped().webview));
@@ -289,7 +285,6 @@ void AppCore::webviewClosedByPage(const std::string& webviewLabel) {
   SharedResourceTable table;
   {
     auto registry = webviews_.lock();
-    documentOrigins_.erase(webviewLabel);
     auto node = registry->extract(webviewLabel);
     if (node.empty()) return;
     webview = std::move(node.mapped().webview);

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,10 +162,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   };
   std::optional<ShownDocument> shownDocument(const std::string& webviewLabel,
                                              std::optional<std::uint64_t> document);
-  // The origin kept for the entry's document, made now when none is kept for it yet (the
-  // first document, whose URL the entry was made with). Under webviews_'s lock.
-  std::shared_ptr<const platform::DocumentOrigin> originOf(const std::string& label,
-                                                           const WebViewEntry& entry);
+  // The origin of the entry's document, made now when the entry holds none for its URL yet
+  // (the first document, whose URL the entry was made with). Under webviews_'s lock.
+  static std::shared_ptr<const platform::DocumentOrigin> originOf(WebViewEntry& entry);
 
   std::shared_ptr<const ApplicationContext> context_;
   const std::string invokeKey_;
@@ -185,13 +183,6 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // by anyone, so the list is checked against it at every read rather than told of changes.
   std::vector<std::string> webViewSchemesSource_;
   std::shared_ptr<const std::vector<std::string>> webViewSchemes_;
-  // The origin of each web view's shown document, for its number. Read and written only
-  // under webviews_'s lock, beside the entries it belongs to.
-  struct KeptOrigin {
-    std::uint64_t document = 0;
-    std::shared_ptr<const platform::DocumentOrigin> origin;
-  };
-  std::map<std::string, KeptOrigin, std::less<>> documentOrigins_;
 
   Attachments attachments_;
 

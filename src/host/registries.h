@@ -17,6 +17,7 @@
 #include "host/event_target.h"
 #include "host/pending_channel_data.h"
 #include "host/resource_table.h"
+#include "platform/document_origin.h"
 #include "platform/geometry.h"
 #include "platform/native_web_view.h"
 #include "platform/native_window.h"
@@ -46,6 +47,8 @@ struct WebViewEntry {
   // The URL of the top document committed last (at first the start URL): scripts for the
   // document run only in one of its origin, and calls must come from one.
   std::string documentUrl;
+  // documentUrl with its origin worked out, made on first use; one for another URL is stale.
+  std::shared_ptr<const platform::DocumentOrigin> documentOrigin;
 };
 
 using WindowRegistry = std::map<std::string, WindowEntry>;

@@ -41,31 +41,29 @@ bool sameOrigin(std::string_view a, std::string_view b) {
 }
 
 DocumentOrigin::DocumentOrigin(std::string documentUrl) : url_(std::move(documentUrl)) {
-  const std::optional<Url> url = Url::parse(url_);
-  if (!url || !url->hasHost()) return;
-  hasHost_ = true;
-  scheme_ = url->scheme();
-  hostname_ = url->hostname();
-  port_ = url->portNumber();
+  parsed_ = Url::parse(url_);
+  if (!parsed_ || !parsed_->hasHost()) {
+    parsed_.reset();
+    return;
+  }
   // Written the way the engine serialises an origin; kept only when it parses back to the
   // same scheme, host and port, so that equal text can stand for the parse. Where it does
   // not (a host that reads differently once written out), every text takes the parse.
-  std::string text = scheme_ + "://" + hostname_;
-  if (port_) text += ":" + std::to_string(*port_);
+  std::string text = parsed_->scheme() + "://" + parsed_->hostname();
+  if (const auto port = parsed_->portNumber()) text += ":" + std::to_string(*port);
   std::optional<Url> readBack = Url::parse(text);
-  if (readBack && sameOrigin(*readBack, *url)) {
+  if (readBack && sameOrigin(*readBack, *parsed_)) {
     serialisedText_ = std::move(text);
     serialised_ = std::move(readBack);
   }
 }
 
 bool DocumentOrigin::sameOriginAs(std::string_view text) const {
-  if (!hasHost_) return false;
+  if (!parsed_) return false;
   // The document's own URL (a posting document, as the engine names it) reads as itself.
   if (isSerialisation(text) || text == url_) return true;
   const std::optional<Url> other = Url::parse(text);
-  return other && other->hasHost() && other->scheme() == scheme_ &&
-         other->hostname() == hostname_ && other->portNumber() == port_;
+  return other && sameOrigin(*other, *parsed_);
 }
 
 }  // namespace tesvine::platform

@@ -4,7 +4,6 @@
 // arrives, which can already be the next one, since the host hears of a commit only after the
 // web process made it) and for calls that say which document sent them.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +47,7 @@ class DocumentOrigin {
 
  private:
   std::string url_;
-  bool hasHost_ = false;
-  std::string scheme_;
-  std::string hostname_;
-  std::optional<std::uint16_t> port_;
+  std::optional<Url> parsed_;  // only when it has a host
   std::string serialisedText_;
   std::optional<Url> serialised_;
 };

@@ -62,7 +62,7 @@ void onPageGone(gpointer data, GObject*) {
   const auto found = documents().find(static_cast<guint64>(GPOINTER_TO_SIZE(data)));
   if (found == documents().end()) return;
   forget(found->second);
-  for (JSCValue* texts : found->second.running) g_object_unref(texts);
+  for (JSCValue* stop : found->second.running) g_object_unref(stop);
   documents().erase(found);
 }
 
