@@ -20,7 +20,7 @@ is the median of the ratios within the rounds:
 A measurement whose path the shell does not have prints "n/a", and the reason follows the
 table.
 
-    bench/ipc/run_bench.py [build dir] [--rounds N] [--calls N] [--mib N] [--json FILE]
+    bench/ipc/run_bench.py [build dir] [--rounds N] [--calls N] [--mib N] [--only PARTS] [--json FILE]
 
 Build first, as a release build:
     cmake --preset release -B build/release
@@ -183,6 +183,8 @@ def main():
     parser.add_argument("--events", type=int, default=10000)
     parser.add_argument("--sizes", help="transfer sizes in KiB, comma-separated")
     parser.add_argument("--image-mi", default="1,4", help="image sizes in Mi byte values")
+    parser.add_argument("--only", help="the parts of a round to run, comma-separated, of "
+                        "sequential, throughput, concurrent, streams, images (all by default)")
     parser.add_argument("--json", help="also write the raw figures of the run to this file")
     args = parser.parse_args()
 
@@ -190,7 +192,8 @@ def main():
         args.build, "bench", "ipc", "tesvine_bench_ipc_shell")
     query = (f"?calls={args.calls}&rounds={args.rounds}&byteMiB={args.mib}"
              f"&events={args.events}&imageMi={args.image_mi}&floorTrips={args.floor_trips}"
-             + (f"&sizes={args.sizes}" if args.sizes else ""))
+             + (f"&sizes={args.sizes}" if args.sizes else "")
+             + (f"&only={args.only}" if args.only else ""))
     started = time.monotonic()
     display = harness.XDisplay(window_manager=False)
     server = harness.PageServer(root=os.path.join(HERE, "page"))

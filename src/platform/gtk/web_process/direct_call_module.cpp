@@ -19,6 +19,7 @@
 //
 // The module is built without the sanitizers: the web process that loads it is not.
 
+#include <JavaScriptCore/JavaScript.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -28,11 +29,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gtk/direct_call/direct_call_frames.h"
 #include "platform/gtk/direct_call/direct_call_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
 #include "platform/gtk/web_process/page_console.h"
 #include "platform/gtk/web_process/page_documents.h"
 #include "platform/gtk/web_process/page_sockets.h"
+#include "platform/gtk/web_process/page_values.h"
 
 namespace {
 
@@ -58,10 +61,6 @@ struct DocumentBinding {
   std::string head;
   std::uint64_t document = 0;  // the number page_documents.h gave it
 };
-
-void freeBinding(gpointer data) {
-  delete static_cast<DocumentBinding*>(data);
-}
 
 // What the frame's `location` says of the document it shows now, as a world of our own reads
 // it (page script cannot change what that world sees).
@@ -97,51 +96,74 @@ std::string_view bytesOf(GVariant* byteString) {
 }
 
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* callback = static_cast<JSCValue*>(data);
+  auto* callback = static_cast<web_process::HeldObject*>(data);
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
   // An empty or missing reply is no answer: the shell gives none when the view went or the
   // key was wrong.
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-    const std::string_view text = bytesOf(parameters);
-    web_process::answerPage(callback, text, nullptr);
+    web_process::answerPage(*callback, bytesOf(parameters), false, nullptr);
   } else if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyWithBytesType))) {
     GVariant* text = g_variant_get_child_value(parameters, 0);
     GVariant* raw = g_variant_get_child_value(parameters, 1);
-    const std::string_view textBytes = bytesOf(text);
     const std::string_view rawBytes = bytesOf(raw);
     std::uint8_t* place = nullptr;
-    JSCValue* buffer =
-        web_process::newPageBuffer(jsc_value_get_context(callback), rawBytes.size(), &place);
+    JSContextRef context = callback->context();
+    // Held: making the answer's text may collect what nothing holds.
+    const web_process::HeldObject buffer(
+        context, web_process::newPageBuffer(context, rawBytes.size(), &place));
     if (buffer && !rawBytes.empty()) std::memcpy(place, rawBytes.data(), rawBytes.size());
-    web_process::answerPage(callback, textBytes, buffer);
-    if (buffer) g_object_unref(buffer);
+    web_process::answerPage(*callback, bytesOf(text), false, buffer.get());
     g_variant_unref(text);
     g_variant_unref(raw);
   }
   if (reply) g_object_unref(reply);
-  g_object_unref(callback);
+  delete callback;
 }
 
 // The bytes `buffer` holds from `offset` on, `length` of them; none when they are not all
 // there (a buffer detached since, or numbers the sender would never pass). An empty payload
 // takes the scheme: on the socket, a call with no bytes is a call without a raw payload.
-std::optional<std::string_view> bodyOf(JSCValue* buffer, JSCValue* offset, JSCValue* length) {
-  if (!jsc_value_is_array_buffer(buffer) || !jsc_value_is_number(offset) ||
-      !jsc_value_is_number(length)) {
+std::optional<std::string_view> bodyOf(JSContextRef context, JSValueRef buffer, JSValueRef offset,
+                                       JSValueRef length) {
+  if (JSValueGetTypedArrayType(context, buffer, nullptr) != kJSTypedArrayTypeArrayBuffer ||
+      !JSValueIsNumber(context, offset) || !JSValueIsNumber(context, length)) {
     return std::nullopt;
   }
-  const double start = jsc_value_to_double(offset);
-  const double count = jsc_value_to_double(length);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(buffer, &size));
-  if (!(start >= 0 && count > 0 && start + count <= static_cast<double>(size)) ||
-      start != static_cast<double>(static_cast<gsize>(start)) ||
-      count != static_cast<double>(static_cast<gsize>(count))) {
+  JSObjectRef object = JSValueToObject(context, buffer, nullptr);
+  if (!object) return std::nullopt;
+  const double start = JSValueToNumber(context, offset, nullptr);
+  const double count = JSValueToNumber(context, length, nullptr);
+  const auto* data = static_cast<const char*>(JSObjectGetArrayBufferBytesPtr(context, object, nullptr));
+  const std::size_t size = JSObjectGetArrayBufferByteLength(context, object, nullptr);
+  if (!data || !(start >= 0 && count > 0 && start + count <= static_cast<double>(size)) ||
+      start != static_cast<double>(static_cast<std::size_t>(start)) ||
+      count != static_cast<double>(static_cast<std::size_t>(count))) {
     return std::nullopt;
   }
-  return std::string_view(data + static_cast<gsize>(start), static_cast<gsize>(count));
+  return std::string_view(data + static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+}
+
+// The function object given, if `value` is one.
+JSObjectRef functionOf(JSContextRef context, JSValueRef value) {
+  if (!JSValueIsObject(context, value)) return nullptr;
+  JSObjectRef object = JSValueToObject(context, value, nullptr);
+  return object && JSObjectIsFunction(context, object) ? object : nullptr;
+}
+
+// The call as a user message, for a page without a socket.
+bool sendAsMessage(WebKitWebPage* page, const DocumentBinding& binding, JSContextRef context,
+                   JSStringRef text, JSObjectRef callback) {
+  auto* wire = new std::string(binding.head);
+  web_process::appendUtf8(*wire, text);
+  GVariant* parameters = g_variant_new_from_data(
+      G_VARIANT_TYPE_BYTESTRING, wire->data(), wire->size(), TRUE,
+      [](gpointer owned) { delete static_cast<std::string*>(owned); }, wire);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters),
+                                       nullptr, onReply,
+                                       new web_process::HeldObject(context, callback));
+  return true;
 }
 
 // (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length); or
@@ -150,78 +172,78 @@ std::optional<std::string_view> bodyOf(JSCValue* buffer, JSCValue* offset, JSCVa
 // together deliverRun(kinds, stop, text, buffer, text, buffer, ...), a kind character each,
 // undefined for a push without bytes, and `stop` an empty array that gets a length once the
 // rest is to go nowhere.
-gboolean sendCall(GPtrArray* arguments, gpointer data) {
-  auto* binding = static_cast<DocumentBinding*>(data);
-  if (arguments->len == 1 || (arguments->len == 2 && jsc_value_is_function(static_cast<JSCValue*>(
-                                                         g_ptr_array_index(arguments, 0))))) {
-    auto* deliver = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
-    auto* deliverRun =
-        arguments->len == 2 ? static_cast<JSCValue*>(g_ptr_array_index(arguments, 1)) : nullptr;
-    if (!jsc_value_is_function(deliver) || (deliverRun && !jsc_value_is_function(deliverRun))) {
-      return FALSE;
-    }
-    web_process::setDeliveryFunctions(binding->pageId, binding->document, deliver, deliverRun);
-    return TRUE;
+bool sendCall(JSContextRef context, const DocumentBinding& binding, std::size_t count,
+              const JSValueRef arguments[]) {
+  if (count == 0) return false;
+  JSObjectRef first = functionOf(context, arguments[0]);
+  if (first && count <= 2) {
+    JSObjectRef deliverRun = count == 2 ? functionOf(context, arguments[1]) : nullptr;
+    if (count == 2 && !deliverRun) return false;
+    web_process::setDeliveryFunctions(binding.pageId, binding.document, context, first,
+                                      deliverRun);
+    return true;
   }
-  if (arguments->len < 2) return FALSE;
-  auto* text = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
-  auto* callback = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
-  if (!jsc_value_is_string(text) || !jsc_value_is_function(callback)) return FALSE;
-  WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding->pageId);
-  if (!page) return FALSE;
+  if (count < 2 || !JSValueIsString(context, arguments[0])) return false;
+  JSObjectRef callback = functionOf(context, arguments[1]);
+  if (!callback) return false;
+  WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding.pageId);
+  if (!page) return false;
   std::optional<std::string_view> body;
-  if (arguments->len >= 5) {
-    body = bodyOf(static_cast<JSCValue*>(g_ptr_array_index(arguments, 2)),
-                  static_cast<JSCValue*>(g_ptr_array_index(arguments, 3)),
-                  static_cast<JSCValue*>(g_ptr_array_index(arguments, 4)));
-    if (!body) return FALSE;
+  if (count >= 5) {
+    body = bodyOf(context, arguments[2], arguments[3], arguments[4]);
+    if (!body) return false;
   }
-  GBytes* call = jsc_value_to_string_as_bytes(text);
-  const std::string& head = binding->head;
-  const bool sent = web_process::sendOnPageSocket(binding->pageId, head, call,
-                                                  body.value_or(std::string_view()), callback);
+  JSStringRef text = JSValueToStringCopy(context, arguments[0], nullptr);
+  if (!text) return false;
+  // Room for the frame's header, then its text, written once, where it is sent from.
+  std::string frame(kFrameHeaderBytes, '\0');
+  frame += binding.head;
+  web_process::appendUtf8(frame, text);
+  bool sent = web_process::sendOnPageSocket(binding.pageId, frame,
+                                            body.value_or(std::string_view()), context, callback);
   // A raw payload travels on the socket only; without one the sender takes the scheme.
-  if (sent || body) {
-    g_bytes_unref(call);
-    return sent ? TRUE : FALSE;
-  }
-  gsize callLength = 0;
-  const void* callBytes = g_bytes_get_data(call, &callLength);
-  const gsize length = head.size() + callLength;
-  auto* wire = static_cast<char*>(g_malloc(length));
-  // The wire is bytes that travel with their length, never read as a C string.
-  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
-  std::memcpy(wire, head.data(), head.size());
-  if (callLength > 0) std::memcpy(wire + head.size(), callBytes, callLength);
-  g_bytes_unref(call);
+  if (!sent && !body) sent = sendAsMessage(page, binding, context, text, callback);
+  JSStringRelease(text);
+  return sent;
+}
 
-  GVariant* parameters =
-      g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, wire, length, TRUE, g_free, wire);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters),
-                                       nullptr, onReply, g_object_ref(callback));
-  return TRUE;
+JSValueRef onDirectCall(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count,
+                        const JSValueRef arguments[], JSValueRef*) {
+  const auto* binding = static_cast<const DocumentBinding*>(JSObjectGetPrivate(function));
+  return JSValueMakeBoolean(context, binding && sendCall(context, *binding, count, arguments));
+}
+
+// The class of the page-world functions: each holds its document's binding.
+JSClassRef directCallClass() {
+  static JSClassRef made = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.callAsFunction = onDirectCall;
+    definition.finalize = [](JSObjectRef object) {
+      delete static_cast<DocumentBinding*>(JSObjectGetPrivate(object));
+    };
+    return JSClassCreate(&definition);
+  }();
+  return made;
 }
 
 void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  JSCContext* context = webkit_frame_get_js_context(frame);
+  JSCContext* scripts = webkit_frame_get_js_context(frame);
   // The frame shows the new document by now, so its origin is the one to keep.
   auto* binding =
       new DocumentBinding{webkit_web_page_get_id(page), state->keyLine + originOf(frame) + '\n', 0};
   // As document_origin.h holds a document to a URL: its protocol and host.
   binding->document = web_process::startDocument(
-      page, context, locationOf(frame, "protocol") + "//" + locationOf(frame, "host"));
-  JSCValue* function = jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(sendCall),
-                                                       binding, freeBinding, G_TYPE_BOOLEAN);
+      page, scripts, locationOf(frame, "protocol") + "//" + locationOf(frame, "host"));
+  g_object_unref(scripts);
+  JSGlobalContextRef context = web_process::pageWorldOf(frame);
+  JSObjectRef function = JSObjectMake(context, directCallClass(), binding);
   // Deletable, so the page's bridge script can take it out of the page's sight before any
   // page script runs.
-  JSCValue* global = jsc_context_get_global_object(context);
-  jsc_value_object_define_property_data(
-      global, state->functionName.c_str(),
-      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE), function);
-  g_object_unref(global);
-  g_object_unref(function);
-  g_object_unref(context);
+  JSStringRef name = JSStringCreateWithUTF8CString(state->functionName.c_str());
+  JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, function,
+                      kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
+  JSStringRelease(name);
 }
 
 // Each page asks for its socket as it is made, well before its first document's script runs.

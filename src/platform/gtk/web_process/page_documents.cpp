@@ -18,14 +18,14 @@ namespace {
 using namespace direct_call;
 
 struct TopDocument {
-  JSCContext* context = nullptr;  // the document's page world
+  JSCContext* context = nullptr;  // the document's page world, for the scripts it is sent
   std::uint64_t number = 0;
   std::string place;
-  JSCValue* deliver = nullptr;
-  JSCValue* deliverRun = nullptr;
+  HeldObject deliver;
+  HeldObject deliverRun;
   // The stop arrays of the runs being handed over now (more than one when a listener runs a
-  // nested loop), held.
-  std::vector<JSCValue*> running;
+  // nested loop).
+  std::vector<HeldObject> running;
 };
 
 // By page id. Everything here runs on the web process's main thread.
@@ -38,22 +38,24 @@ std::unordered_map<guint64, TopDocument>& documents() {
 // name its own document.
 std::uint64_t lastNumber = 0;
 
+JSStringRef lengthName() {
+  static JSStringRef name = JSStringCreateWithUTF8CString("length");
+  return name;
+}
+
 // The rest of a run that is being handed over does not reach the page once its stop array
 // has a length.
 void stopRuns(TopDocument& document) {
-  for (JSCValue* stop : document.running) {
-    JSCValue* one = jsc_value_new_number(jsc_value_get_context(stop), 1);
-    jsc_value_object_set_property(stop, "length", one);
-    g_object_unref(one);
+  for (const HeldObject& stop : document.running) {
+    JSObjectSetProperty(stop.context(), stop.get(), lengthName(),
+                        JSValueMakeNumber(stop.context(), 1), kJSPropertyAttributeNone, nullptr);
   }
 }
 
 void forget(TopDocument& document) {
   stopRuns(document);
-  if (document.deliver) g_object_unref(document.deliver);
-  document.deliver = nullptr;
-  if (document.deliverRun) g_object_unref(document.deliverRun);
-  document.deliverRun = nullptr;
+  document.deliver.reset();
+  document.deliverRun.reset();
   if (document.context) g_object_unref(document.context);
   document.context = nullptr;
 }
@@ -62,7 +64,6 @@ void onPageGone(gpointer data, GObject*) {
   const auto found = documents().find(static_cast<guint64>(GPOINTER_TO_SIZE(data)));
   if (found == documents().end()) return;
   forget(found->second);
-  for (JSCValue* stop : found->second.running) g_object_unref(stop);
   documents().erase(found);
 }
 
@@ -114,22 +115,14 @@ void runScript(JSCContext* context, std::string_view script) {
   g_object_unref(context);
 }
 
-void handOver(TopDocument& document, const Push& push, JSCValue* buffer) {
+void handOver(TopDocument& document, const Push& push, const HeldObject& buffer) {
   if (!document.deliver) return;
-  // Held: the page's script may navigate, which lets go of the document's function.
-  JSCValue* deliver = JSC_VALUE(g_object_ref(document.deliver));
-  JSCContext* context = jsc_value_get_context(deliver);
+  JSContextRef context = document.deliver.context();
   const char kind[2] = {push.kind, '\0'};
-  JSCValue* text = newPageString(context, push.body);
-  JSCValue* returned = buffer
-                           ? jsc_value_function_call(deliver, G_TYPE_STRING, kind, JSC_TYPE_VALUE,
-                                                     text, JSC_TYPE_VALUE, buffer, G_TYPE_NONE)
-                           : jsc_value_function_call(deliver, G_TYPE_STRING, kind, JSC_TYPE_VALUE,
-                                                     text, G_TYPE_NONE);
-  if (returned) g_object_unref(returned);
-  jsc_context_clear_exception(context);
-  g_object_unref(text);
-  g_object_unref(deliver);
+  // The body is the end of its frame's text, so a NUL follows it.
+  const JSValueRef arguments[3] = {newPageString(context, kind, true),
+                                   newPageString(context, push.body, true), buffer.get()};
+  callPage(document.deliver, arguments, buffer ? 3 : 2);
 }
 
 }  // namespace
@@ -147,13 +140,14 @@ std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::strin
   return document.number;
 }
 
-void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSCValue* one, JSCValue* run) {
+void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSContextRef context,
+                          JSObjectRef one, JSObjectRef run) {
   const auto found = documents().find(pageId);
   if (found == documents().end() || found->second.number != number || found->second.deliver) {
     return;
   }
-  found->second.deliver = JSC_VALUE(g_object_ref(one));
-  if (run) found->second.deliverRun = JSC_VALUE(g_object_ref(run));
+  found->second.deliver = HeldObject(context, one);
+  if (run) found->second.deliverRun = HeldObject(context, run);
 }
 
 std::optional<std::uint64_t> currentDocument(guint64 pageId) {
@@ -162,14 +156,15 @@ std::optional<std::uint64_t> currentDocument(guint64 pageId) {
   return found->second.number;
 }
 
-JSCValue* pushBuffer(guint64 pageId, const Frame& head, std::size_t length, std::uint8_t** data) {
+HeldObject pushBuffer(guint64 pageId, const Frame& head, std::size_t length, std::uint8_t** data) {
   const std::optional<Push> push = parsePush(head.text);
   TopDocument* document = push ? documentFor(pageId, *push) : nullptr;
-  if (!document || !document->deliver) return nullptr;
-  return newPageBuffer(document->context, length, data);
+  if (!document || !document->deliver) return {};
+  JSContextRef context = document->deliver.context();
+  return HeldObject(context, newPageBuffer(context, length, data));
 }
 
-void takePush(guint64 pageId, const Frame& frame, JSCValue* buffer) {
+void takePush(guint64 pageId, const Frame& frame, const HeldObject& buffer) {
   const std::optional<Push> push = parsePush(frame.text);
   TopDocument* document = push ? documentFor(pageId, *push) : nullptr;
   if (!document) return;
@@ -180,32 +175,14 @@ void takePush(guint64 pageId, const Frame& frame, JSCValue* buffer) {
   }
 }
 
-PushRun& PushRun::operator=(PushRun&& other) noexcept {
-  if (this == &other) return *this;
-  clear();
-  number = other.number;
-  kinds = std::move(other.kinds);
-  texts = std::move(other.texts);
-  bodyStarts = std::move(other.bodyStarts);
-  buffers = std::move(other.buffers);
-  other.kinds.clear();
-  other.texts.clear();
-  other.bodyStarts.clear();
-  other.buffers.clear();
-  return *this;
-}
-
 void PushRun::clear() {
-  for (JSCValue* buffer : buffers) {
-    if (buffer) g_object_unref(buffer);
-  }
   kinds.clear();
   texts.clear();
   bodyStarts.clear();
   buffers.clear();
 }
 
-bool holdPush(guint64 pageId, PushRun& run, Frame& frame, JSCValue* buffer) {
+bool holdPush(guint64 pageId, PushRun& run, Frame& frame, HeldObject& buffer) {
   const std::optional<Push> push = parsePush(frame.text);
   if (!push || (push->kind != kPushEvent && push->kind != kPushChannelMessage)) return false;
   TopDocument* document = documentFor(pageId, *push);
@@ -216,7 +193,7 @@ bool holdPush(guint64 pageId, PushRun& run, Frame& frame, JSCValue* buffer) {
   run.kinds.push_back(push->kind);
   run.bodyStarts.push_back(static_cast<std::size_t>(push->body.data() - frame.text.data()));
   run.texts.push_back(std::move(frame.text));
-  run.buffers.push_back(buffer ? JSC_VALUE(g_object_ref(buffer)) : nullptr);
+  run.buffers.push_back(std::move(buffer));
   return true;
 }
 
@@ -247,45 +224,38 @@ constexpr std::size_t kLongestRun = 256;
 
 void handOverRun(TopDocument& document, const guint64 pageId, const PushRun& run, std::size_t first,
                  std::size_t count) {
-  // Held: the page's script may navigate, which lets go of the document's function.
-  JSCValue* deliver = JSC_VALUE(g_object_ref(document.deliverRun));
-  JSCContext* context = jsc_value_get_context(deliver);
-  JSCValue* none = jsc_value_new_undefined(context);
+  JSContextRef context = document.deliverRun.context();
   // The pushes go as arguments rather than in arrays: an array the engine fills for us takes
   // its items through the setters of the page's array prototype. An empty array tells the
   // run to stop: the module gives it a length once the document is no longer on top, and its
   // length is its own, which no page script can change.
-  JSCValue* stop = jsc_value_new_array(context, G_TYPE_NONE);
-  std::vector<JSCValue*> arguments;
-  arguments.reserve(2 + 2 * count);
-  arguments.push_back(newPageString(context, std::string_view(run.kinds).substr(first, count)));
-  arguments.push_back(stop);
-  for (std::size_t i = first; i < first + count; ++i) {
-    arguments.push_back(
-        newPageString(context, std::string_view(run.texts[i]).substr(run.bodyStarts[i])));
-    arguments.push_back(run.buffers[i] ? run.buffers[i] : none);
+  JSObjectRef stop = JSObjectMakeArray(context, 0, nullptr, nullptr);
+  if (!stop) return;
+  document.running.emplace_back(context, stop);
+  // On the stack, where the collector finds what is made for the call until it returns.
+  JSValueRef arguments[2 + 2 * kLongestRun];
+  const std::string kinds = run.kinds.substr(first, count);
+  arguments[0] = newPageString(context, kinds, true);
+  arguments[1] = stop;
+  const JSValueRef none = JSValueMakeUndefined(context);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& text = run.texts[first + i];
+    // The body is the end of its frame's text, so a NUL follows it.
+    arguments[2 + 2 * i] = newPageString(
+        context, std::string_view(text).substr(run.bodyStarts[first + i]), true);
+    const HeldObject& buffer = run.buffers[first + i];
+    arguments[3 + 2 * i] = buffer ? buffer.get() : none;
   }
-  document.running.push_back(JSC_VALUE(g_object_ref(stop)));
-  JSCValue* returned =
-      jsc_value_function_callv(deliver, static_cast<guint>(arguments.size()), arguments.data());
-  if (returned) g_object_unref(returned);
-  jsc_context_clear_exception(context);
+  callPage(document.deliverRun, arguments, 2 + 2 * count);
   // The page, and with it what the module knew of it, may be gone by now.
   const auto found = documents().find(pageId);
-  if (found != documents().end()) {
-    auto& running = found->second.running;
-    for (auto at = running.begin(); at != running.end(); ++at) {
-      if (*at != stop) continue;
-      g_object_unref(*at);
-      running.erase(at);
-      break;
-    }
+  if (found == documents().end()) return;
+  auto& running = found->second.running;
+  for (auto at = running.begin(); at != running.end(); ++at) {
+    if (at->get() != stop) continue;
+    running.erase(at);
+    break;
   }
-  g_object_unref(arguments[0]);
-  for (std::size_t i = 2; i < arguments.size(); i += 2) g_object_unref(arguments[i]);
-  g_object_unref(stop);
-  g_object_unref(none);
-  g_object_unref(deliver);
 }
 
 }  // namespace
@@ -294,6 +264,7 @@ void deliverRun(guint64 pageId, PushRun& run) {
   if (run.empty()) return;
   // Pushes that come while the page's script runs (from a nested loop) make a run of their own.
   const PushRun taken = std::move(run);
+  run.clear();
   TopDocument* document = stillShown(pageId, taken.number);
   if (!document) return;
   if (taken.texts.size() == 1 || !document->deliverRun) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gtk/direct_call/direct_call_frames.h"
+#include "platform/gtk/web_process/page_values.h"
 
 namespace tesvine::platform::gtk::web_process {
 
@@ -24,7 +25,8 @@ std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::strin
 // The delivery functions of document `number`'s bridge: `one` takes a push, `run` (which may
 // be null) several at once. Kept only while that document is the page's top document, and only
 // the first ones it hands over.
-void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSCValue* one, JSCValue* run);
+void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSContextRef context,
+                          JSObjectRef one, JSObjectRef run);
 
 // The number of the page's top document, once it has one.
 std::optional<std::uint64_t> currentDocument(guint64 pageId);
@@ -32,22 +34,16 @@ std::optional<std::uint64_t> currentDocument(guint64 pageId);
 // Where the bytes of the push `head` go: a buffer made for them in the page world of the
 // document it names, unseen by page script until it is handed over. Null when that document
 // is gone, so the bytes are read and dropped.
-JSCValue* pushBuffer(guint64 pageId, const direct_call::Frame& head, std::size_t length,
-                     std::uint8_t** data);
+HeldObject pushBuffer(guint64 pageId, const direct_call::Frame& head, std::size_t length,
+                      std::uint8_t** data);
 
 // Runs or hands on one push, with the buffer its bytes are in; drops one whose document is
 // gone. Runs page script.
-void takePush(guint64 pageId, const direct_call::Frame& frame, JSCValue* buffer);
+void takePush(guint64 pageId, const direct_call::Frame& frame, const HeldObject& buffer);
 
 // Events and channel messages that follow each other for the same document, held to be handed
 // over in one call into the page: each call in costs about as much as a small delivery.
 struct PushRun {
-  PushRun() = default;
-  ~PushRun() { clear(); }
-  PushRun(const PushRun&) = delete;
-  PushRun& operator=(const PushRun&) = delete;
-  PushRun(PushRun&& other) noexcept { *this = std::move(other); }
-  PushRun& operator=(PushRun&& other) noexcept;
   void clear();
   bool empty() const { return texts.empty(); }
 
@@ -55,13 +51,13 @@ struct PushRun {
   std::string kinds;               // a character each
   std::vector<std::string> texts;  // the frames' whole texts
   std::vector<std::size_t> bodyStarts;
-  std::vector<JSCValue*> buffers;  // held; null where a push has no bytes
+  std::vector<HeldObject> buffers;  // empty where a push has no bytes
 };
 
 // Takes the push in `frame` into `run` when it is an event or channel message for the page's
 // top document, which the run is for; false when it is to be taken on its own (takePush),
-// once what the run holds is handed over.
-bool holdPush(guint64 pageId, PushRun& run, direct_call::Frame& frame, JSCValue* buffer);
+// once what the run holds is handed over. A push taken takes its buffer.
+bool holdPush(guint64 pageId, PushRun& run, direct_call::Frame& frame, HeldObject& buffer);
 
 // Hands what `run` holds to its document, if that is still the page's top document, and
 // empties it. Should a listener make another document the top one, the rest of the run is

@@ -17,6 +17,7 @@
 #include "platform/gtk/direct_call/direct_call_wire.h"
 #include "platform/gtk/direct_call/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
+#include "platform/gtk/web_process/page_values.h"
 #include "platform/gtk/web_process/page_documents.h"
 
 namespace tesvine::platform::gtk::web_process {
@@ -42,31 +43,26 @@ struct PageSocket {
     source = 0;
     if (fd >= 0) ::close(fd);
     fd = -1;
-    for (const auto& [id, callback] : callbacks) g_object_unref(callback);
     callbacks.clear();
-    dropIncoming();
+    incoming.reset();
     pushes.clear();
   }
 
   // A reply's bytes go straight into a buffer made for them in the world of the callback
   // that gets them; a reply nobody waits for has its bytes read and dropped.
   std::uint8_t* placeBytes(const Frame& head, std::size_t length) {
-    dropIncoming();
+    incoming.reset();
     std::uint8_t* data = nullptr;
     incomingId = head.id;
     if (head.id == kPushId) {
       incoming = pushBuffer(pageId, head, length, &data);
       return incoming ? data : nullptr;
     }
-    const std::uint32_t id = head.id;
-    const auto found = callbacks.find(id);
+    const auto found = callbacks.find(head.id);
     if (found == callbacks.end()) return nullptr;
-    incoming = newPageBuffer(jsc_value_get_context(found->second), length, &data);
+    JSContextRef context = found->second.context();
+    incoming = HeldObject(context, newPageBuffer(context, length, &data));
     return incoming ? data : nullptr;
-  }
-  void dropIncoming() {
-    if (incoming) g_object_unref(incoming);
-    incoming = nullptr;
   }
   void flushWaiting();
 
@@ -75,13 +71,13 @@ struct PageSocket {
   guint source = 0;
   bool watchingWrites = false;
   // The buffer the bytes of the reply to `incomingId` are being received into.
-  JSCValue* incoming = nullptr;
+  HeldObject incoming;
   std::uint32_t incomingId = 0;
   FrameReader reader;
   FrameWriter writer;
   // The calls one turn of the page's script makes leave together (flush() below).
   TurnJoin turn{[this] { flushWaiting(); }};
-  std::unordered_map<std::uint32_t, JSCValue*> callbacks;
+  std::unordered_map<std::uint32_t, HeldObject> callbacks;
   std::uint32_t nextId = 1;
   // The events and channel messages of the read under way not handed over yet.
   PushRun pushes;
@@ -145,32 +141,23 @@ void readReplies(PageSocket& socket) {
   // The shell is trusted and answers only what the page asked: its replies are read whole.
   const ReadOutcome read = readFrames(socket.fd, socket.reader, SIZE_MAX, [&socket](Frame& frame) {
     // The buffer a frame's bytes were received into, which its receiver owns from here.
-    JSCValue* buffer = socket.incoming && socket.incomingId == frame.id ? socket.incoming : nullptr;
-    if (buffer) socket.incoming = nullptr;
+    HeldObject buffer;
+    if (socket.incoming && socket.incomingId == frame.id) buffer = std::move(socket.incoming);
     if (frame.id == kPushId) {
       if (!holdPush(socket.pageId, socket.pushes, frame, buffer)) {
         deliverPushes(socket);
         if (socket.fd >= 0) takePush(socket.pageId, frame, buffer);
       }
-      if (buffer) g_object_unref(buffer);
       return socket.fd >= 0;
     }
     // What the shell sent before an answer reaches the page before it.
     deliverPushes(socket);
-    if (socket.fd < 0) {
-      if (buffer) g_object_unref(buffer);
-      return false;
-    }
+    if (socket.fd < 0) return false;
     const auto found = socket.callbacks.find(frame.id);
-    if (found == socket.callbacks.end()) {
-      if (buffer) g_object_unref(buffer);
-      return true;
-    }
-    JSCValue* callback = found->second;
+    if (found == socket.callbacks.end()) return true;
+    const HeldObject callback = std::move(found->second);
     socket.callbacks.erase(found);
-    answerPage(callback, frame.text, buffer);
-    if (buffer) g_object_unref(buffer);
-    g_object_unref(callback);
+    answerPage(callback, frame.text, true, buffer.get());
     // The page's script may have closed the page, and with it the socket.
     return socket.fd >= 0;
   });
@@ -298,22 +285,20 @@ void noteDocumentOnPageSocket(guint64 pageId, std::uint64_t number) {
   sendQueued(pageId, *found->second);
 }
 
-bool sendOnPageSocket(guint64 pageId, const std::string& head, GBytes* call, std::string_view body,
-                      JSCValue* callback) {
+bool sendOnPageSocket(guint64 pageId, std::string& frame, std::string_view body,
+                      JSContextRef context, JSObjectRef callback) {
   const auto found = sockets().find(pageId);
-  if (found == sockets().end() || found->second->fd < 0) return false;
+  if (found == sockets().end() || found->second->fd < 0 || frame.size() < kFrameHeaderBytes) {
+    return false;
+  }
   PageSocket& socket = *found->second;
-  gsize callLength = 0;
-  const auto* callBytes = static_cast<const char*>(g_bytes_get_data(call, &callLength));
-  const std::size_t length = head.size() + callLength;
+  const std::size_t length = frame.size() - kFrameHeaderBytes;
   if (length > kMaxSocketCallTextBytes || body.size() > kMaxSocketCallBodyBytes) return false;
   std::uint32_t id = socket.nextId++;
   if (id == kPushId) id = socket.nextId++;
-  std::string frame = frameHeader(id, length, body.size());
-  frame.reserve(frame.size() + length + (body.size() < kCopiedBodyBytes ? body.size() : 0));
-  frame.append(head);
-  if (callLength > 0) frame.append(callBytes, callLength);
-  socket.callbacks[id] = JSC_VALUE(g_object_ref(callback));
+  const std::string header = frameHeader(id, length, body.size());
+  frame.replace(0, kFrameHeaderBytes, header);
+  socket.callbacks[id] = HeldObject(context, callback);
   if (body.size() < kCopiedBodyBytes) {
     frame.append(body);
     socket.writer.push(std::move(frame));
