@@ -166,6 +166,10 @@ ReadOutcome readFrames(int fd, FrameReader& reader, std::size_t maxBytes,
       if (!take(*frame)) return ReadOutcome::Stopped;
     }
     if (reader.broken()) return ReadOutcome::Ended;
+    // Less than there was room for: the stream is all but surely empty, and asking again to
+    // be told so costs a system call on every wake-up. Should more have come meanwhile, the
+    // watch, which looks at the stream's level, wakes for it at once.
+    if (static_cast<std::size_t>(got) < room) return ReadOutcome::Drained;
   }
   return ReadOutcome::Stopped;
 }
@@ -244,6 +248,7 @@ void FrameWriter::pushText(std::string text) {
 // Many pieces go in one call: a page's burst of calls gets its replies in a few writes.
 bool FrameWriter::writeTo(int fd) {
   constexpr std::size_t kMostPiecesPerWrite = 64;
+  full_ = false;
   while (!frames_.empty()) {
     iovec pieces[kMostPiecesPerWrite];
     std::size_t count = 0;
@@ -259,7 +264,8 @@ bool FrameWriter::writeTo(int fd) {
     ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      return errno == EAGAIN || errno == EWOULDBLOCK;
+      full_ = errno == EAGAIN || errno == EWOULDBLOCK;
+      return full_;
     }
     queued_ -= static_cast<std::size_t>(sent);
     while (sent > 0) {
@@ -320,6 +326,10 @@ bool TurnJoin::wait(std::size_t waitingBytes) {
   return true;
 }
 
+void TurnJoin::joinFromHere() {
+  if (inLoopTurn()) wroteThisTurn_ = true;
+}
+
 // Before the loop waits again, which is where a turn ends.
 gboolean TurnJoin::prepare(GSource* source, gint* timeout) {
   TurnJoin* join = reinterpret_cast<TurnSource*>(source)->join;
@@ -344,6 +354,19 @@ gboolean TurnJoin::dispatch(GSource* source, GSourceFunc, gpointer) {
     join->writeWaiting_();
   }
   return G_SOURCE_CONTINUE;
+}
+
+guint watchSocket(int fd, GIOCondition condition, gint priority, GUnixFDSourceFunc ready,
+                  gpointer data, GDestroyNotify destroy) {
+  GSource* source = g_unix_fd_source_new(fd, condition);
+  g_source_set_priority(source, priority);
+  g_source_set_can_recurse(source, TRUE);
+  // The fd source's callbacks take the descriptor and condition first (GUnixFDSourceFunc).
+  g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(ready)),
+                        data, destroy);
+  const guint id = g_source_attach(source, nullptr);
+  g_source_unref(source);
+  return id;
 }
 
 }  // namespace tesvine::platform::gtk::direct_call

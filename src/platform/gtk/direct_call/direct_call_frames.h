@@ -8,6 +8,7 @@
 // A call's bytes are its raw payload, a reply's the raw bytes of its answer. A reply with an
 // empty text is no answer: the module lets go of the call's callback without running it.
 
+#include <glib-unix.h>
 #include <glib.h>
 
 #include <cstddef>
@@ -107,6 +108,9 @@ class FrameWriter {
   std::size_t queued() const { return queued_; }
   // Writes what the stream takes now; false when the stream failed.
   bool writeTo(int fd);
+  // The last write found the stream full with frames left: another takes nothing before the
+  // peer reads, which the stream's writability tells.
+  bool full() const { return full_; }
 
  private:
   struct Piece {
@@ -123,6 +127,7 @@ class FrameWriter {
   std::deque<Piece> frames_;  // whole frames, small ones joined in pieces
   std::size_t written_ = 0;   // of the first
   std::size_t queued_ = 0;
+  bool full_ = false;
 };
 
 // Joins the frames one turn of the thread's main loop writes, so that they leave in one
@@ -140,6 +145,9 @@ class TurnJoin {
 
   // Whether a write of `waitingBytes` just queued should wait for the end of the turn.
   bool wait(std::size_t waitingBytes);
+  // Every write from here to the end of the turn waits, the first too: for a caller that
+  // writes what waits itself once it is done with what it read.
+  void joinFromHere();
   // Something waits for the end of the turn.
   bool waiting() const { return waiting_; }
   // Everything was written, or the writer ended: nothing waits any more.
@@ -155,5 +163,15 @@ class TurnJoin {
   bool wroteThisTurn_ = false;
   bool waiting_ = false;
 };
+
+// Watches `fd` for `condition` on the thread's default main context, at `priority`, with a
+// source that stays in the loop's poll while `ready` runs. GLib otherwise takes a watch's
+// descriptor out of its poll before each dispatch and puts it back after, and each of the two
+// wakes the loop through a descriptor of its own: two writes, a read and a second poll on
+// every wake-up. A loop nested in `ready` therefore runs the watch too: `ready` takes its
+// watch out of the loop when it finds itself nested, and back once the outer run ends.
+// The source's id.
+guint watchSocket(int fd, GIOCondition condition, gint priority, GUnixFDSourceFunc ready,
+                  gpointer data, GDestroyNotify destroy);
 
 }  // namespace tesvine::platform::gtk::direct_call

@@ -91,6 +91,12 @@ gboolean DirectCallSocket::onReady(gint, GIOCondition condition, gpointer data) 
   const std::shared_ptr<DirectCallSocket> self =
       static_cast<std::weak_ptr<DirectCallSocket>*>(data)->lock();
   if (!self || !self->isOpen()) return G_SOURCE_REMOVE;
+  if (self->reading_) {
+    // A loop nested in a command that a read runs: the socket is out of the loop until the read
+    // ends, which watches it again.
+    self->source_ = 0;
+    return G_SOURCE_REMOVE;
+  }
   if (condition & G_IO_OUT) self->flush();
   if (!self->isOpen() || !(condition & (G_IO_IN | G_IO_HUP | G_IO_ERR))) return G_SOURCE_CONTINUE;
   if (!self->heldBack_ && self->nextTurn_ == 0) {
@@ -123,15 +129,27 @@ gboolean DirectCallSocket::onTurn(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// What waits for the end of the turn has not been offered to the peer yet: it is written
-// before the peer is held back for it.
+// What waits for the end of the turn, or for a full socket to take more, may fit by now: it
+// is written before the peer is held back for it.
 bool DirectCallSocket::overLimits() {
-  if (writer_.queued() >= limits_.mostQueuedReplyBytes && turn_.waiting()) flush();
+  if (writer_.queued() >= limits_.mostQueuedReplyBytes && (turn_.waiting() || writer_.full())) {
+    flush();
+  }
   return writer_.queued() >= limits_.mostQueuedReplyBytes ||
          callsInFlight_ >= limits_.mostCallsInFlight;
 }
 
 void DirectCallSocket::readCalls() {
+  struct Reading {
+    bool& flag;
+    explicit Reading(bool& reading) : flag(reading) { flag = true; }
+    ~Reading() { flag = false; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+  } reading(reading_);
+  // The replies and pushes of the calls read here leave together once the read ends: a
+  // command that pushes an event before its answer sends both in one write.
+  turn_.joinFromHere();
   std::size_t taken = 0;
   const auto read = direct_call::readFrames(
       fd_, reader_, limits_.mostBytesPerTurn, [this, &taken](direct_call::Frame& frame) {
@@ -223,7 +241,7 @@ bool DirectCallSocket::push(char kind, std::string_view place, std::string_view 
       direct_call::kMaxSocketReplyBytes) {
     return false;
   }
-  if (writer_.queued() >= limits_.mostQueuedPushBytes && turn_.waiting()) {
+  if (writer_.queued() >= limits_.mostQueuedPushBytes && (turn_.waiting() || writer_.full())) {
     flush();
     if (!isOpen()) return false;
   }
@@ -243,7 +261,10 @@ bool DirectCallSocket::push(char kind, std::string_view place, std::string_view 
   return true;
 }
 
+// A socket found full takes nothing more before the peer reads: its watch writes then, and
+// trying at every frame till then costs a system call each.
 void DirectCallSocket::send() {
+  if (writer_.full()) return;
   if (!turn_.wait(writer_.queued())) flush();
 }
 
@@ -274,8 +295,8 @@ void DirectCallSocket::watch() {
   if (source_ != 0 && condition == watched_) return;
   if (source_ != 0) g_source_remove(source_);
   watched_ = condition;
-  source_ = g_unix_fd_add_full(
-      kReadPriority, fd_, condition, onReady, new std::weak_ptr<DirectCallSocket>(weak_from_this()),
+  source_ = direct_call::watchSocket(
+      fd_, condition, kReadPriority, onReady, new std::weak_ptr<DirectCallSocket>(weak_from_this()),
       [](gpointer data) { delete static_cast<std::weak_ptr<DirectCallSocket>*>(data); });
 }
 

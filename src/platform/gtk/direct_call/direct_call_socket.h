@@ -97,6 +97,7 @@ class DirectCallSocket : public std::enable_shared_from_this<DirectCallSocket> {
   guint nextTurn_ = 0;     // a read that spent its budget goes on from here
   bool heldBack_ = false;  // no reading until the peer took replies or calls were answered
   bool hungUp_ = false;    // the peer hung up while no read was due: the next read finds it
+  bool reading_ = false;   // calls are being read, and commands run from the read
   // The number the peer gave its top document, once it said.
   std::optional<std::uint64_t> document_;
   bool droppingPushes_ = false;  // reported once for each run of drops

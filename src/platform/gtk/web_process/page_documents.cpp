@@ -122,7 +122,9 @@ void handOver(TopDocument& document, const Push& push, const HeldObject& buffer)
   // The body is the end of its frame's text, so a NUL follows it.
   const JSValueRef arguments[3] = {newPageString(context, kind, true),
                                    newPageString(context, push.body, true), buffer.get()};
-  callPage(document.deliver, arguments, buffer ? 3 : 2);
+  // Held: the page's script may navigate, which lets go of the document's function.
+  const HeldObject deliver = document.deliver.share();
+  callPage(deliver, arguments, buffer ? 3 : 2);
 }
 
 }  // namespace
@@ -246,7 +248,9 @@ void handOverRun(TopDocument& document, const guint64 pageId, const PushRun& run
     const HeldObject& buffer = run.buffers[first + i];
     arguments[3 + 2 * i] = buffer ? buffer.get() : none;
   }
-  callPage(document.deliverRun, arguments, 2 + 2 * count);
+  // Held: the page's script may navigate, which lets go of the document's function.
+  const HeldObject deliver = document.deliverRun.share();
+  callPage(deliver, arguments, 2 + 2 * count);
   // The page, and with it what the module knew of it, may be gone by now.
   const auto found = documents().find(pageId);
   if (found == documents().end()) return;

@@ -70,6 +70,9 @@ struct PageSocket {
   int fd;
   guint source = 0;
   bool watchingWrites = false;
+  // The watch runs, and page script from it: a nested loop must not run it again.
+  bool dispatching = false;
+  bool removedWhileNested = false;
   // The buffer the bytes of the reply to `incomingId` are being received into.
   HeldObject incoming;
   std::uint32_t incomingId = 0;
@@ -96,8 +99,8 @@ void watch(guint64 pageId, PageSocket& socket) {
   const auto condition = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR |
                                                    (socket.watchingWrites ? G_IO_OUT : 0));
   socket.source =
-      g_unix_fd_add_full(G_PRIORITY_DEFAULT, socket.fd, condition, onReady, new guint64(pageId),
-                         [](gpointer data) { delete static_cast<guint64*>(data); });
+      watchSocket(socket.fd, condition, G_PRIORITY_DEFAULT, onReady, new guint64(pageId),
+                  [](gpointer data) { delete static_cast<guint64*>(data); });
 }
 
 void flush(guint64 pageId, PageSocket& socket) {
@@ -118,8 +121,10 @@ void PageSocket::flushWaiting() {
   flush(pageId, *this);
 }
 
-// What was just queued goes now, or with the rest of the turn's frames at its end.
+// What was just queued goes now, or with the rest of the turn's frames at its end; or, once
+// the socket was found full, when it can take more (its watch tells).
 void sendQueued(guint64 pageId, PageSocket& socket) {
+  if (socket.writer.full()) return;
   if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
@@ -177,8 +182,21 @@ gboolean onReady(gint, GIOCondition condition, gpointer data) {
   if (found == sockets().end()) return G_SOURCE_REMOVE;
   // Held while the page's script runs from here.
   const std::shared_ptr<PageSocket> socket = found->second;
+  if (socket->dispatching) {
+    // A loop nested in the page's script that this watch runs: the socket is out of the loop
+    // until that script returns.
+    socket->source = 0;
+    socket->removedWhileNested = true;
+    return G_SOURCE_REMOVE;
+  }
+  socket->dispatching = true;
   if (socket->fd >= 0 && (condition & G_IO_OUT)) flush(pageId, *socket);
   if (socket->fd >= 0 && (condition & (G_IO_IN | G_IO_HUP | G_IO_ERR))) readReplies(*socket);
+  socket->dispatching = false;
+  if (socket->removedWhileNested) {
+    socket->removedWhileNested = false;
+    if (socket->fd >= 0) watch(pageId, *socket);
+  }
   if (socket->fd >= 0) return G_SOURCE_CONTINUE;
   const auto still = sockets().find(pageId);
   if (still != sockets().end() && still->second == socket) sockets().erase(still);

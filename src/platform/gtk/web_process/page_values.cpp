@@ -20,6 +20,10 @@ HeldObject::HeldObject(JSContextRef context, JSObjectRef object) {
   JSValueProtect(context_, object_);
 }
 
+HeldObject HeldObject::share() const {
+  return HeldObject(context_, object_);
+}
+
 HeldObject::HeldObject(HeldObject&& other) noexcept
     : context_(std::exchange(other.context_, nullptr)),
       object_(std::exchange(other.object_, nullptr)) {}
@@ -112,12 +116,7 @@ void appendUtf8(std::string& out, JSStringRef text) {
 
 void callPage(const HeldObject& function, const JSValueRef* arguments, std::size_t count) {
   if (!function) return;
-  JSGlobalContextRef context = JSGlobalContextRetain(function.context());
-  JSObjectRef object = function.get();
-  JSValueProtect(context, object);
-  JSObjectCallAsFunction(context, object, nullptr, count, arguments, nullptr);
-  JSValueUnprotect(context, object);
-  JSGlobalContextRelease(context);
+  JSObjectCallAsFunction(function.context(), function.get(), nullptr, count, arguments, nullptr);
 }
 
 }  // namespace tesvine::platform::gtk::web_process

@@ -28,6 +28,8 @@ class HeldObject {
   HeldObject(HeldObject&& other) noexcept;
   HeldObject& operator=(HeldObject&& other) noexcept;
 
+  // Another hold of the same object.
+  HeldObject share() const;
   void reset();
   explicit operator bool() const { return object_ != nullptr; }
   JSGlobalContextRef context() const { return context_; }
@@ -50,8 +52,9 @@ JSObjectRef newPageBuffer(JSContextRef context, std::size_t length, std::uint8_t
 // Appends `text` to `out` as UTF-8 (a lone surrogate as U+FFFD).
 void appendUtf8(std::string& out, JSStringRef text);
 
-// Calls `function` in its own world with `arguments`, holding it while it runs (page script may
-// let go of what it came from). An exception it throws ends there. Runs page script.
+// Calls `function` in its own world with `arguments`. An exception it throws ends there. Runs
+// page script, which may let go of what the caller took `function` from: the caller holds
+// what it still needs afterwards.
 void callPage(const HeldObject& function, const JSValueRef* arguments, std::size_t count);
 
 }  // namespace tesvine::platform::gtk::web_process

@@ -562,6 +562,76 @@ TEST_F(DirectCallSocketTest, WhatOneTurnSendsLeavesTogetherTheFirstFrameAtOnce) 
   }
 }
 
+// What the calls of one read send leaves once the read ends, the first frame too, in the
+// order it was sent: a command that pushes before it answers sends both in one write.
+TEST_F(DirectCallSocketTest, WhatTheCallsOfOneReadSendLeavesOnceTheReadEnds) {
+  std::shared_ptr<DirectCallSocket> socket;
+  std::vector<std::size_t> heldWhileReading;
+  std::vector<Frame> received;
+  socket = open(1024, [&](const char* text, std::size_t length,
+                          std::optional<std::vector<std::uint8_t>>, MessageReplier reply) {
+    const std::string call(text, length);
+    ASSERT_TRUE(socket->push(direct_call::kPushScript, "http://a", "before " + call));
+    reply("answer " + call);
+    std::vector<Frame> held = replies();
+    heldWhileReading.push_back(held.size());
+    for (Frame& frame : held) received.push_back(std::move(frame));
+  });
+  ASSERT_EQ(runLoop([&] {
+              send(callFrame(1, "one") + callFrame(2, "two"));
+              exitWhen([&] {
+                for (Frame& frame : replies()) received.push_back(std::move(frame));
+                return heldWhileReading.size() == 2 && received.size() == 4;
+              });
+            }),
+            0);
+  EXPECT_EQ(heldWhileReading, (std::vector<std::size_t>{0, 0}));
+  ASSERT_EQ(received.size(), 4u);
+  const std::vector<std::pair<std::uint32_t, std::string>> expected = {
+      {direct_call::kPushId, "s0 http://a\nbefore one"},
+      {1, "answer one"},
+      {direct_call::kPushId, "s0 http://a\nbefore two"},
+      {2, "answer two"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(received[i].id, expected[i].first) << i;
+    EXPECT_EQ(received[i].text, expected[i].second) << i;
+  }
+}
+
+// A command may run a loop of its own: the socket is not read from there, and what came
+// meanwhile is read once the command returns, in order.
+TEST_F(DirectCallSocketTest, ALoopNestedInACommandReadsNoCallsOfItsOwn) {
+  std::vector<std::string> started;
+  std::vector<std::string> ended;
+  std::shared_ptr<DirectCallSocket> socket;
+  socket = open(1024, [&](const char* text, std::size_t length,
+                          std::optional<std::vector<std::uint8_t>>, MessageReplier reply) {
+    const std::string call(text, length);
+    started.push_back(call);
+    if (call == "one") {
+      send(callFrame(2, "two"));
+      const gint64 until = g_get_monotonic_time() + 50000;
+      while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+    }
+    ended.push_back(call);
+    reply("answer " + call);
+  });
+  std::vector<Frame> received;
+  ASSERT_EQ(runLoop([&] {
+              send(callFrame(1, "one"));
+              exitWhen([&] {
+                for (Frame& frame : replies()) received.push_back(std::move(frame));
+                return received.size() == 2;
+              });
+            }),
+            0);
+  EXPECT_EQ(started, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"one", "two"}));
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].text, "answer one");
+  EXPECT_EQ(received[1].text, "answer two");
+}
+
 // Each note names the document from then on; one that is no number leaves it unknown.
 TEST_F(DirectCallSocketTest, ANoteThatIsNoNumberLeavesTheDocumentUnknown) {
   std::vector<bool> pushed;
