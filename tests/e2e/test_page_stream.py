@@ -30,6 +30,7 @@ class PageStreamTest(harness.ShellTestCase):
         self.assertNotIn("error", results)
         self.assertEqual(results["pastArrayHooks"], {"arrived": 40, "inOrder": True, "hooked": ""})
         self.assertEqual(results["channelsWhole"], [True] * 12)
+        self.assertTrue(results["emitsAnsweredAfterTheirEvents"])
         self.assertTrue(results["eventsInOrder"])
 
     def test_messages_for_a_document_that_navigated_away_do_not_reach_the_next(self):

@@ -169,17 +169,19 @@ describe('calls through the reply transport', () => {
 
 // The engine's web-process module gives the top document a function that sends a call's text
 // straight to the host; `directCalls` records what it was handed. Handed functions alone, it
-// takes them as the document's delivery functions for the host's events and channel messages,
-// one at a time (`delivery.deliver`) and several that came together (`delivery.deliverRun`).
+// takes them as the document's delivery functions for the host's events, channel messages and
+// replies, one at a time (`delivery.deliver`) and several that came together
+// (`delivery.deliverRun`), and the function its calls' replies go to (`delivery.answer`).
 function directPage(answer = true) {
   const directCalls = []
-  const delivery = { handedOver: 0, deliver: null, deliverRun: null }
+  const delivery = { handedOver: 0, deliver: null, deliverRun: null, answer: null }
   const page = replyPage({
     directCall(text, onReply, buffer, offset, length) {
-      if (arguments.length <= 2 && typeof text === 'function') {
+      if (arguments.length <= 3 && typeof text === 'function') {
         delivery.handedOver += 1
         delivery.deliver = text
         delivery.deliverRun = onReply
+        delivery.answer = buffer
         return true
       }
       const bytes = buffer === undefined ? undefined : [...new Uint8Array(buffer, offset, length)]
@@ -296,12 +298,15 @@ describe('raw bytes beside the direct function\'s reply', () => {
   })
 })
 
-describe('the host\'s events and channel messages handed to the delivery function', () => {
+describe('the host\'s events, channel messages and replies handed to the delivery function', () => {
   test('the bridge hands the functions over once, before any page script', () => {
-    const { delivery } = directPage()
+    const { page, delivery, directCalls } = directPage()
     assert.equal(delivery.handedOver, 1)
     assert.equal(typeof delivery.deliver, 'function')
     assert.equal(typeof delivery.deliverRun, 'function')
+    // The function its calls' replies go to, which a run's replies stand for.
+    page.run("__TESVINE_INTERNALS__.invoke('plugin:x|y')")
+    assert.equal(directCalls[0].onReply, delivery.answer)
   })
 
   // Handed over one at a time, or as one run: the kinds, the stop array (made in the page's
@@ -330,7 +335,8 @@ describe('the host\'s events and channel messages handed to the delivery functio
         const handlerId = __TESVINE_INTERNALS__.transformCallback((data) => heard.push([name, data.id, data.event, data.payload]))
         registry.tick[listener] = { handlerId }
       }
-      window.channelId = __TESVINE_INTERNALS__.transformCallback((message) => heard.push(['channel', message]))`)
+      window.channelId = __TESVINE_INTERNALS__.transformCallback((message) => heard.push(['channel', message]))
+      window.replyId = __TESVINE_INTERNALS__.transformCallback((data) => heard.push(['reply', data]))`)
     return { page, delivery }
   }
 
@@ -352,14 +358,18 @@ describe('the host\'s events and channel messages handed to the delivery functio
     }`
 
   for (const [way, handOver] of Object.entries(handOvers)) {
-    test(`events reach the listeners they name and channel messages their callbacks, past the page's hooks: ${way}`, () => {
+    test(`events reach the listeners they name, channel messages and replies their callbacks, past the page's hooks: ${way}`, () => {
       const { page, delivery } = hearingPage()
       const channel = page.run('channelId')
+      const reply = page.run('replyId')
       const bytes = page.run('new Uint8Array([7, 8]).buffer')
+      const replyBytes = page.run('new Uint8Array([9]).buffer')
       const cases = [
         ['e', '11,13\ntick\n{"n":[1,"two"]}'],
+        ['r', `o${reply} {"answer":1}`],
         ['c', `${channel} -\n{"plain":true}`],
         ['c', `${channel} 4\n[1,2]`],
+        ['r', `r${reply} ${reply} 1`, replyBytes],
         ['c', `${channel} 5\n`, bytes],
         ['e', '99\ntick\nnull'],
         ['e', '12\nother\nnull'],
@@ -374,15 +384,18 @@ describe('the host\'s events and channel messages handed to the delivery functio
       const heardThere = page.run('heard')
       const heard = []
       for (let i = 0; i < heardThere.length; i += 1) heard.push(heardThere[i])
-      assert.deepEqual(JSON.parse(JSON.stringify(heard.slice(0, 5))), [
+      assert.deepEqual(JSON.parse(JSON.stringify(heard.slice(0, 7))), [
         ['a', 11, 'tick', { n: [1, 'two'] }],
         ['c', 13, 'tick', { n: [1, 'two'] }],
+        ['reply', { answer: 1 }],
         ['channel', { plain: true }],
         ['channel', { message: [1, 2], index: 4 }],
+        ['reply', {}],
         ['channel', { message: {}, index: 5 }]
       ])
-      assert.equal(heard[4][1].message, bytes)
-      assert.equal(heard.length, 5)
+      assert.equal(heard[5][1], replyBytes)
+      assert.equal(heard[6][1].message, bytes)
+      assert.equal(heard.length, 7)
     })
   }
 

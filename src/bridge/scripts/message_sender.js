@@ -518,6 +518,11 @@
 
   function deliverFromHost(kind, text, buffer) {
     if (typeof text !== 'string') return
+    // A call's reply, which the engine hands over here when it came among pushes.
+    if (kind === 'r') {
+      answerReply(text, buffer)
+      return
+    }
     const lineEnd = indexOf(text, '\n')
     if (lineEnd < 0) return
     if (kind === 'e') {
@@ -624,12 +629,12 @@
     else enterThroughEngine(deliverFromHost, kind, text, buffer)
   }
 
-  // Several events and channel messages that came together: a kind character each in `kinds`,
-  // then each one's text and bytes (undefined where none) as the arguments after `stop`. They
-  // are read by index within the count, from the arguments, which no hook of the page's array
-  // prototype sees. A listener that throws does not keep the rest from theirs. Should the
-  // document stop being the page's top one meanwhile, the engine gives `stop` (an empty array
-  // of its own) a length, and the rest goes nowhere.
+  // Several events, channel messages and replies that came together: a kind character each in
+  // `kinds`, then each one's text and bytes (undefined where none) as the arguments after
+  // `stop`. They are read by index within the count, from the arguments, which no hook of the
+  // page's array prototype sees. A listener that throws does not keep the rest from theirs.
+  // Should the document stop being the page's top one meanwhile, the engine gives `stop` (an
+  // empty array of its own) a length, and the rest goes nowhere.
   function deliverRunFromHost(kinds, stop, items) {
     const count = kinds.length
     let threw = false
@@ -645,13 +650,16 @@
     if (threw) throw firstError
   }
 
-  // A run takes one entry, and what its listeners await runs once it is all delivered.
+  // A run takes one entry, and what its listeners and the callers of its replies await runs
+  // once it is all delivered.
   function deliverRunFromEngine(kinds, stop) {
     if (typeof kinds !== 'string' || arguments.length !== 2 + 2 * kinds.length) return
     enterThroughEngine(deliverRunFromHost, kinds, stop, arguments)
   }
 
-  if (directCall !== null) directCall(deliverFromEngine, deliverRunFromEngine)
+  // The engine may hand the replies to calls made with answerFromEngine to the run function
+  // instead, among the pushes they came with.
+  if (directCall !== null) directCall(deliverFromEngine, deliverRunFromEngine, answerFromEngine)
 
   function postMessage(message) {
     if (useMessageEndpoint) {

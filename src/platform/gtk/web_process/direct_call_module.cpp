@@ -167,20 +167,22 @@ bool sendAsMessage(WebKitWebPage* page, const DocumentBinding& binding, JSContex
 }
 
 // (text, onReply) or, for a raw payload, (text, onReply, buffer, offset, length); or
-// (deliver, deliverRun), the functions the document's bridge hands over for the shell's events
-// and channel messages: deliver(kind, text, buffer) for one, and for several that came
+// (deliver, deliverRun, answer), the functions the document's bridge hands over for the shell's
+// events and channel messages: deliver(kind, text, buffer) for one, and for several that came
 // together deliverRun(kinds, stop, text, buffer, text, buffer, ...), a kind character each,
 // undefined for a push without bytes, and `stop` an empty array that gets a length once the
-// rest is to go nowhere.
+// rest is to go nowhere. The replies of calls whose onReply is `answer` come that way too, of
+// kind "r", in the order the shell sent them among the pushes.
 bool sendCall(JSContextRef context, const DocumentBinding& binding, std::size_t count,
               const JSValueRef arguments[]) {
   if (count == 0) return false;
   JSObjectRef first = functionOf(context, arguments[0]);
-  if (first && count <= 2) {
-    JSObjectRef deliverRun = count == 2 ? functionOf(context, arguments[1]) : nullptr;
-    if (count == 2 && !deliverRun) return false;
+  if (first && count <= 3) {
+    JSObjectRef deliverRun = count >= 2 ? functionOf(context, arguments[1]) : nullptr;
+    JSObjectRef answer = count == 3 ? functionOf(context, arguments[2]) : nullptr;
+    if ((count >= 2 && !deliverRun) || (count == 3 && !answer)) return false;
     web_process::setDeliveryFunctions(binding.pageId, binding.document, context, first,
-                                      deliverRun);
+                                      deliverRun, answer);
     return true;
   }
   if (count < 2 || !JSValueIsString(context, arguments[0])) return false;

@@ -23,6 +23,7 @@ struct TopDocument {
   std::string place;
   HeldObject deliver;
   HeldObject deliverRun;
+  HeldObject answer;
   // The stop arrays of the runs being handed over now (more than one when a listener runs a
   // nested loop).
   std::vector<HeldObject> running;
@@ -33,6 +34,10 @@ std::unordered_map<guint64, TopDocument>& documents() {
   static auto* all = new std::unordered_map<guint64, TopDocument>();
   return *all;
 }
+
+// The kind of a reply in a run handed to the page, beside the pushes' own kinds; a push from
+// the shell never has it.
+constexpr char kPushReply = 'r';
 
 // Numbers are never given twice in a process, so one kept by a frame on its way can only
 // name its own document.
@@ -56,6 +61,7 @@ void forget(TopDocument& document) {
   stopRuns(document);
   document.deliver.reset();
   document.deliverRun.reset();
+  document.answer.reset();
   if (document.context) g_object_unref(document.context);
   document.context = nullptr;
 }
@@ -116,6 +122,12 @@ void runScript(JSCContext* context, std::string_view script) {
 }
 
 void handOver(TopDocument& document, const Push& push, const HeldObject& buffer) {
+  if (push.kind == kPushReply && document.answer) {
+    // Held: the page's script may navigate, which lets go of the document's function.
+    const HeldObject answer = document.answer.share();
+    answerPage(answer, push.body, true, buffer.get());
+    return;
+  }
   if (!document.deliver) return;
   JSContextRef context = document.deliver.context();
   const char kind[2] = {push.kind, '\0'};
@@ -143,13 +155,14 @@ std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::strin
 }
 
 void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSContextRef context,
-                          JSObjectRef one, JSObjectRef run) {
+                          JSObjectRef one, JSObjectRef run, JSObjectRef answer) {
   const auto found = documents().find(pageId);
   if (found == documents().end() || found->second.number != number || found->second.deliver) {
     return;
   }
   found->second.deliver = HeldObject(context, one);
   if (run) found->second.deliverRun = HeldObject(context, run);
+  if (answer) found->second.answer = HeldObject(context, answer);
 }
 
 std::optional<std::uint64_t> currentDocument(guint64 pageId) {
@@ -194,6 +207,23 @@ bool holdPush(guint64 pageId, PushRun& run, Frame& frame, HeldObject& buffer) {
   run.number = document->number;
   run.kinds.push_back(push->kind);
   run.bodyStarts.push_back(static_cast<std::size_t>(push->body.data() - frame.text.data()));
+  run.texts.push_back(std::move(frame.text));
+  run.buffers.push_back(std::move(buffer));
+  return true;
+}
+
+bool holdAnswer(guint64 pageId, PushRun& run, Frame& frame, HeldObject& buffer,
+                const HeldObject& callback) {
+  const auto found = documents().find(pageId);
+  if (found == documents().end() || frame.text.empty()) return false;
+  TopDocument& document = found->second;
+  if (!document.deliver || !document.answer || document.answer.get() != callback.get() ||
+      (!run.empty() && run.number != document.number)) {
+    return false;
+  }
+  run.number = document.number;
+  run.kinds.push_back(kPushReply);
+  run.bodyStarts.push_back(0);
   run.texts.push_back(std::move(frame.text));
   run.buffers.push_back(std::move(buffer));
   return true;

@@ -23,10 +23,11 @@ namespace tesvine::platform::gtk::web_process {
 std::uint64_t startDocument(WebKitWebPage* page, JSCContext* context, std::string place);
 
 // The delivery functions of document `number`'s bridge: `one` takes a push, `run` (which may
-// be null) several at once. Kept only while that document is the page's top document, and only
-// the first ones it hands over.
+// be null) several at once, and `answer` (which may be null) is the callback the bridge gives
+// its calls, whose replies may go with the pushes (holdAnswer). Kept only while that document
+// is the page's top document, and only the first ones it hands over.
 void setDeliveryFunctions(guint64 pageId, std::uint64_t number, JSContextRef context,
-                          JSObjectRef one, JSObjectRef run);
+                          JSObjectRef one, JSObjectRef run, JSObjectRef answer);
 
 // The number of the page's top document, once it has one.
 std::optional<std::uint64_t> currentDocument(guint64 pageId);
@@ -41,8 +42,8 @@ HeldObject pushBuffer(guint64 pageId, const direct_call::Frame& head, std::size_
 // gone. Runs page script.
 void takePush(guint64 pageId, const direct_call::Frame& frame, const HeldObject& buffer);
 
-// Events and channel messages that follow each other for the same document, held to be handed
-// over in one call into the page: each call in costs about as much as a small delivery.
+// Events, channel messages and replies that follow each other for the same document, held to be
+// handed over in one call into the page: each call in costs about as much as a small delivery.
 struct PushRun {
   void clear();
   bool empty() const { return texts.empty(); }
@@ -58,6 +59,13 @@ struct PushRun {
 // top document, which the run is for; false when it is to be taken on its own (takePush),
 // once what the run holds is handed over. A push taken takes its buffer.
 bool holdPush(guint64 pageId, PushRun& run, direct_call::Frame& frame, HeldObject& buffer);
+
+// Takes the reply in `frame`, whose call's callback is `callback`, into `run` when that is the
+// answer function of the page's top document, which the run is for: its bridge hands replies
+// in a run to that function itself. False when it is to be answered on its own, once what the
+// run holds is handed over. A reply taken takes its buffer.
+bool holdAnswer(guint64 pageId, PushRun& run, direct_call::Frame& frame, HeldObject& buffer,
+                const HeldObject& callback);
 
 // Hands what `run` holds to its document, if that is still the page's top document, and
 // empties it. Should a listener make another document the top one, the rest of the run is

@@ -128,18 +128,11 @@ void sendQueued(guint64 pageId, PageSocket& socket) {
   if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
-// Hands over the pushes held so far. The socket is not read while several are: what a nested
-// loop of the page would read there would overtake the rest of the run.
+// Hands over the pushes and replies held so far. A loop nested in the page's script reads
+// nothing of the socket meanwhile (onReady): what it read would overtake the rest of the run.
 void deliverPushes(PageSocket& socket) {
   if (socket.pushes.empty()) return;
-  if (socket.pushes.texts.size() == 1) {
-    deliverRun(socket.pageId, socket.pushes);
-    return;
-  }
-  if (socket.source != 0) g_source_remove(socket.source);
-  socket.source = 0;
   deliverRun(socket.pageId, socket.pushes);
-  if (socket.fd >= 0) watch(socket.pageId, socket);
 }
 
 void readReplies(PageSocket& socket) {
@@ -155,13 +148,15 @@ void readReplies(PageSocket& socket) {
       }
       return socket.fd >= 0;
     }
-    // What the shell sent before an answer reaches the page before it.
-    deliverPushes(socket);
-    if (socket.fd < 0) return false;
     const auto found = socket.callbacks.find(frame.id);
     if (found == socket.callbacks.end()) return true;
     const HeldObject callback = std::move(found->second);
     socket.callbacks.erase(found);
+    // Most replies go with the pushes around them, to the bridge's own answer function.
+    if (holdAnswer(socket.pageId, socket.pushes, frame, buffer, callback)) return true;
+    // What the shell sent before an answer reaches the page before it.
+    deliverPushes(socket);
+    if (socket.fd < 0) return false;
     answerPage(callback, frame.text, true, buffer.get());
     // The page's script may have closed the page, and with it the socket.
     return socket.fd >= 0;
