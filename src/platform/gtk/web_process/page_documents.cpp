@@ -24,9 +24,9 @@ struct TopDocument {
   HeldObject deliver;
   HeldObject deliverRun;
   HeldObject answer;
-  // The stop arrays of the runs being handed over now (more than one when a listener runs a
-  // nested loop).
-  std::vector<HeldObject> running;
+  // The array every run handed to this document stops at once it has a length: made with its
+  // first run, and given one when the document is no longer on top.
+  HeldObject stop;
 };
 
 // By page id. Everything here runs on the web process's main thread.
@@ -51,14 +51,15 @@ JSStringRef lengthName() {
 // The rest of a run that is being handed over does not reach the page once its stop array
 // has a length.
 void stopRuns(TopDocument& document) {
-  for (const HeldObject& stop : document.running) {
-    JSObjectSetProperty(stop.context(), stop.get(), lengthName(),
-                        JSValueMakeNumber(stop.context(), 1), kJSPropertyAttributeNone, nullptr);
-  }
+  const HeldObject& stop = document.stop;
+  if (!stop) return;
+  JSObjectSetProperty(stop.context(), stop.get(), lengthName(), JSValueMakeNumber(stop.context(), 1),
+                      kJSPropertyAttributeNone, nullptr);
 }
 
 void forget(TopDocument& document) {
   stopRuns(document);
+  document.stop.reset();
   document.deliver.reset();
   document.deliverRun.reset();
   document.answer.reset();
@@ -254,21 +255,22 @@ void handOverEach(guint64 pageId, const PushRun& run) {
 // At most this many pushes go in one call, two arguments each.
 constexpr std::size_t kLongestRun = 256;
 
-void handOverRun(TopDocument& document, const guint64 pageId, const PushRun& run, std::size_t first,
+void handOverRun(TopDocument& document, const PushRun& run, std::size_t first,
                  std::size_t count) {
   JSContextRef context = document.deliverRun.context();
   // The pushes go as arguments rather than in arrays: an array the engine fills for us takes
   // its items through the setters of the page's array prototype. An empty array tells the
   // run to stop: the module gives it a length once the document is no longer on top, and its
-  // length is its own, which no page script can change.
-  JSObjectRef stop = JSObjectMakeArray(context, 0, nullptr, nullptr);
-  if (!stop) return;
-  document.running.emplace_back(context, stop);
+  // length is its own, which no page script can change. One serves all the document's runs.
+  if (!document.stop) {
+    document.stop = HeldObject(context, JSObjectMakeArray(context, 0, nullptr, nullptr));
+    if (!document.stop) return;
+  }
   // On the stack, where the collector finds what is made for the call until it returns.
   JSValueRef arguments[2 + 2 * kLongestRun];
   const std::string kinds = run.kinds.substr(first, count);
   arguments[0] = newPageString(context, kinds, true);
-  arguments[1] = stop;
+  arguments[1] = document.stop.get();
   const JSValueRef none = JSValueMakeUndefined(context);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& text = run.texts[first + i];
@@ -278,18 +280,10 @@ void handOverRun(TopDocument& document, const guint64 pageId, const PushRun& run
     const HeldObject& buffer = run.buffers[first + i];
     arguments[3 + 2 * i] = buffer ? buffer.get() : none;
   }
-  // Held: the page's script may navigate, which lets go of the document's function.
+  // Held: the page's script may navigate, which lets go of the document's function (its stop
+  // array is an argument of the call, which holds it).
   const HeldObject deliver = document.deliverRun.share();
   callPage(deliver, arguments, 2 + 2 * count);
-  // The page, and with it what the module knew of it, may be gone by now.
-  const auto found = documents().find(pageId);
-  if (found == documents().end()) return;
-  auto& running = found->second.running;
-  for (auto at = running.begin(); at != running.end(); ++at) {
-    if (at->get() != stop) continue;
-    running.erase(at);
-    break;
-  }
 }
 
 }  // namespace
@@ -312,7 +306,7 @@ void deliverRun(guint64 pageId, PushRun& run) {
     if (count == 1) {
       handOver(*document, itemOf(taken, first), taken.buffers[first]);
     } else {
-      handOverRun(*document, pageId, taken, first, count);
+      handOverRun(*document, taken, first, count);
     }
   }
 }
