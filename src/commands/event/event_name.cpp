@@ -12,9 +12,16 @@ bool isNameCharacter(char32_t c) {
   return c == '-' || c == '/' || c == ':' || c == '_' || isUnicodeAlphanumeric(c);
 }
 
+// Most names are ASCII, whose characters need neither decoding nor the Unicode tables.
+bool isAsciiNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '/' || c == ':' || c == '_';
+}
+
 }  // namespace
 
 bool isValidEventName(std::string_view name) {
+  if (std::ranges::all_of(name, isAsciiNameCharacter)) return true;
   // Names go into scripts verbatim, so an ill-formed sequence fails the name outright
   // rather than being repaired into something the page did not send.
   const DecodedUtf8 decoded = decodeUtf8(name, IllFormedUtf8::Stop);

@@ -42,6 +42,19 @@ const NameCase kNameCases[] = {
     {"\xFF", false},
 };
 
+// Every ASCII character on its own and inside a name, against the rule spelled out.
+TEST(EventName, AsciiCharactersFollowTheRule) {
+  for (int c = 0; c < 128; ++c) {
+    const char ch = static_cast<char>(c);
+    const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                         (ch >= '0' && ch <= '9') || ch == '-' || ch == '/' || ch == ':' ||
+                         ch == '_';
+    SCOPED_TRACE(c);
+    EXPECT_EQ(isValidEventName(std::string(1, ch)), allowed);
+    EXPECT_EQ(isValidEventName("a" + std::string(1, ch) + "\u00e9"), allowed);
+  }
+}
+
 TEST(EventName, RuleAllowsLettersDigitsOfAnyScriptAndFourMarks) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
