@@ -135,7 +135,8 @@ std::optional<std::string_view> bodyOf(JSContextRef context, JSValueRef buffer, 
   if (!object) return std::nullopt;
   const double start = JSValueToNumber(context, offset, nullptr);
   const double count = JSValueToNumber(context, length, nullptr);
-  const auto* data = static_cast<const char*>(JSObjectGetArrayBufferBytesPtr(context, object, nullptr));
+  const auto* data =
+      static_cast<const char*>(JSObjectGetArrayBufferBytesPtr(context, object, nullptr));
   const std::size_t size = JSObjectGetArrayBufferByteLength(context, object, nullptr);
   if (!data || !(start >= 0 && count > 0 && start + count <= static_cast<double>(size)) ||
       start != static_cast<double>(static_cast<std::size_t>(start)) ||
@@ -181,8 +182,8 @@ bool sendCall(JSContextRef context, const DocumentBinding& binding, std::size_t 
     JSObjectRef deliverRun = count >= 2 ? functionOf(context, arguments[1]) : nullptr;
     JSObjectRef answer = count == 3 ? functionOf(context, arguments[2]) : nullptr;
     if ((count >= 2 && !deliverRun) || (count == 3 && !answer)) return false;
-    web_process::setDeliveryFunctions(binding.pageId, binding.document, context, first,
-                                      deliverRun, answer);
+    web_process::setDeliveryFunctions(binding.pageId, binding.document, context, first, deliverRun,
+                                      answer);
     return true;
   }
   if (count < 2 || !JSValueIsString(context, arguments[0])) return false;

@@ -53,8 +53,8 @@ JSStringRef lengthName() {
 void stopRuns(TopDocument& document) {
   const HeldObject& stop = document.stop;
   if (!stop) return;
-  JSObjectSetProperty(stop.context(), stop.get(), lengthName(), JSValueMakeNumber(stop.context(), 1),
-                      kJSPropertyAttributeNone, nullptr);
+  JSObjectSetProperty(stop.context(), stop.get(), lengthName(),
+                      JSValueMakeNumber(stop.context(), 1), kJSPropertyAttributeNone, nullptr);
 }
 
 void forget(TopDocument& document) {
@@ -255,8 +255,7 @@ void handOverEach(guint64 pageId, const PushRun& run) {
 // At most this many pushes go in one call, two arguments each.
 constexpr std::size_t kLongestRun = 256;
 
-void handOverRun(TopDocument& document, const PushRun& run, std::size_t first,
-                 std::size_t count) {
+void handOverRun(TopDocument& document, const PushRun& run, std::size_t first, std::size_t count) {
   JSContextRef context = document.deliverRun.context();
   // The pushes go as arguments rather than in arrays: an array the engine fills for us takes
   // its items through the setters of the page's array prototype. An empty array tells the
@@ -275,8 +274,8 @@ void handOverRun(TopDocument& document, const PushRun& run, std::size_t first,
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& text = run.texts[first + i];
     // The body is the end of its frame's text, so a NUL follows it.
-    arguments[2 + 2 * i] = newPageString(
-        context, std::string_view(text).substr(run.bodyStarts[first + i]), true);
+    arguments[2 + 2 * i] =
+        newPageString(context, std::string_view(text).substr(run.bodyStarts[first + i]), true);
     const HeldObject& buffer = run.buffers[first + i];
     arguments[3 + 2 * i] = buffer ? buffer.get() : none;
   }

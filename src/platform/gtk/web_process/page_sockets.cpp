@@ -17,8 +17,8 @@
 #include "platform/gtk/direct_call/direct_call_wire.h"
 #include "platform/gtk/direct_call/page_push_wire.h"
 #include "platform/gtk/web_process/page_answer.h"
-#include "platform/gtk/web_process/page_values.h"
 #include "platform/gtk/web_process/page_documents.h"
+#include "platform/gtk/web_process/page_values.h"
 
 namespace tesvine::platform::gtk::web_process {
 namespace {

@@ -57,8 +57,8 @@ std::vector<JSChar> utf16Of(std::string_view text) {
       ++at;
       continue;
     }
-    const gunichar point = g_utf8_get_char_validated(text.data() + at,
-                                                     static_cast<gssize>(text.size() - at));
+    const gunichar point =
+        g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
     if (point == static_cast<gunichar>(-1) || point == static_cast<gunichar>(-2)) {
       out.push_back(0xFFFD);
       ++at;
