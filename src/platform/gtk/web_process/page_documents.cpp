@@ -290,8 +290,7 @@ void handOverRun(TopDocument& document, const PushRun& run, std::size_t first, s
 void deliverRun(guint64 pageId, PushRun& run) {
   if (run.empty()) return;
   // Pushes that come while the page's script runs (from a nested loop) make a run of their own.
-  const PushRun taken = std::move(run);
-  run.clear();
+  const PushRun taken = std::exchange(run, PushRun{});
   TopDocument* document = stillShown(pageId, taken.number);
   if (!document) return;
   if (taken.texts.size() == 1 || !document->deliverRun) {
