@@ -128,11 +128,21 @@ void sendQueued(guint64 pageId, PageSocket& socket) {
   if (!socket.turn.wait(socket.writer.queued())) flush(pageId, socket);
 }
 
-// Hands over the pushes and replies held so far. A loop nested in the page's script reads
-// nothing of the socket meanwhile (onReady): what it read would overtake the rest of the run.
+// Hands over the pushes and replies held so far. The socket is not read while several are:
+// what a nested loop of the page would read there would overtake the rest of the run. It is
+// taken out of the loop for the run, which costs the loop a wake-up when it is put back, and
+// that turn keeps the web process awake for the shell's next frame: a page that sends a call
+// from a run gets its answer sooner so (an emit to its own listener, 42 against 48 us).
 void deliverPushes(PageSocket& socket) {
   if (socket.pushes.empty()) return;
+  if (socket.pushes.texts.size() == 1) {
+    deliverRun(socket.pageId, socket.pushes);
+    return;
+  }
+  if (socket.source != 0) g_source_remove(socket.source);
+  socket.source = 0;
   deliverRun(socket.pageId, socket.pushes);
+  if (socket.fd >= 0) watch(socket.pageId, socket);
 }
 
 void readReplies(PageSocket& socket) {
