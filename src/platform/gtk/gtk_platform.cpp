@@ -11,6 +11,7 @@
 #include "platform/gtk/development/development_aids.h"
 #include "platform/gtk/web_view/driving_variables.h"
 #include "platform/gtk/web_view/gtk_native_web_view.h"
+#include "platform/gtk/web_view/web_process_sandbox.h"
 #include "platform/gtk/window/display_loss.h"
 #include "platform/gtk/window/gtk_native_window.h"
 
@@ -33,6 +34,8 @@ std::unique_ptr<Platform> createGtkPlatform() {
 Status GtkPlatform::openEventLoop() {
   if (session_) return okStatus();
   if (std::this_thread::get_id() != mainThread_) return Error{kEventLoopOffMainThread};
+  // Its answer is needed only once the first web view's context is made.
+  startSandboxProbe();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Error{"cannot open a display: the shell needs a graphical session"};
   }

@@ -1,6 +1,7 @@
 #include "platform/gtk/web_view/web_process_sandbox.h"
 
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -63,11 +64,23 @@ std::optional<std::string> whySandboxIsUnavailable() {
   return std::nullopt;
 }
 
+// The answer, asked for once per process on a thread of its own: running bubblewrap takes
+// some milliseconds, which the toolkit's start and the first window cover.
+std::shared_future<std::optional<std::string>>& sandboxProbe() {
+  static auto* probe = new std::shared_future<std::optional<std::string>>(
+      std::async(std::launch::async, whySandboxIsUnavailable).share());
+  return *probe;
+}
+
 }  // namespace
+
+void startSandboxProbe() {
+  sandboxProbe();
+}
 
 bool webProcessSandboxAvailable() {
   static const bool available = [] {
-    const std::optional<std::string> reason = whySandboxIsUnavailable();
+    const std::optional<std::string> reason = sandboxProbe().get();
     if (reason) {
       std::fprintf(stderr, "tesvine: web processes run without the engine's sandbox: %s\n",
                    reason->c_str());

@@ -9,6 +9,9 @@
 
 namespace tesvine::platform::gtk {
 
+// Starts finding out, in the background, what webProcessSandboxAvailable answers.
+void startSandboxProbe();
+
 // Whether the engine can start sandboxed web processes on this machine: both helpers are
 // where the engine runs them from, and bubblewrap can make the namespaces. Asked of the
 // machine once per process; the first call that finds it cannot says why on stderr.
