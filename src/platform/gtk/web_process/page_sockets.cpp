@@ -82,7 +82,7 @@ struct PageSocket {
   TurnJoin turn{[this] { flushWaiting(); }};
   std::unordered_map<std::uint32_t, HeldObject> callbacks;
   std::uint32_t nextId = 1;
-  // The events and channel messages of the read under way not handed over yet.
+  // The events, channel messages and replies of the read under way not handed over yet.
   PushRun pushes;
 };
 
