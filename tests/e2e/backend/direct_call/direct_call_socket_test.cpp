@@ -228,6 +228,9 @@ TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
   std::atomic<bool> done{false};
   std::string received;
+  // Blocking reads for the peer thread, from its first read on.
+  const int flags = fcntl(peer_, F_GETFL);
+  fcntl(peer_, F_SETFL, flags & ~O_NONBLOCK);
   // The peer reads slowly, in small pieces, while the shell's loop runs.
   std::thread peer([&] {
     char chunk[16 * 1024];
@@ -241,9 +244,6 @@ TEST_F(DirectCallSocketTest, RepliesLargerThanTheSocketTakesAtOnceWaitForThePeer
   });
   auto socket = open(1024, [&](const char*, std::size_t, std::optional<std::vector<std::uint8_t>>,
                                MessageReplier reply) { reply.withBytes("ok", bytes); });
-  // Blocking reads for the peer thread.
-  const int flags = fcntl(peer_, F_GETFL);
-  fcntl(peer_, F_SETFL, flags & ~O_NONBLOCK);
   ASSERT_EQ(runLoop([&] {
               send(callFrame(1, "big"));
               exitWhen([&] { return done.load(); });
