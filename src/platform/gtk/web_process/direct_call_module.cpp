@@ -240,6 +240,10 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
       page, scripts, locationOf(frame, "protocol") + "//" + locationOf(frame, "host"));
   g_object_unref(scripts);
   JSGlobalContextRef context = web_process::pageWorldOf(frame);
+  if (!context) {
+    delete binding;
+    return;
+  }
   JSObjectRef function = JSObjectMake(context, directCallClass(), binding);
   // Deletable, so the page's bridge script can take it out of the page's sight before any
   // page script runs.
