@@ -34,8 +34,12 @@ class MemberOrderTest(harness.ShellTestCase):
 
         self.display.xdotool("windowsize", "--sync", window, 900, 650)
         self.display.xdotool("windowmove", "--sync", window, 40, 60)
-        harness.wait_until(lambda: json.loads(self.server.reports("order:resize")[-1]) ==
-                           {"width": 900, "height": 650}, what="the resize to 900 x 650")
+        # The page reports the resize some time after the window has it: none may be there at
+        # the first look.
+        def resized():
+            reports = self.server.reports("order:resize")
+            return bool(reports) and json.loads(reports[-1]) == {"width": 900, "height": 650}
+        harness.wait_until(resized, what="the resize to 900 x 650")
         self.server.wait_report("order:move")
         for name, expected in [("resize", ["width", "height"]), ("move", ["x", "y"])]:
             with self.subTest(event=name):
