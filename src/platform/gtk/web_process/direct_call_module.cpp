@@ -153,9 +153,11 @@ JSObjectRef functionOf(JSContextRef context, JSValueRef value) {
   return object && JSObjectIsFunction(context, object) ? object : nullptr;
 }
 
-// The call as a user message, for a page without a socket.
-bool sendAsMessage(WebKitWebPage* page, const DocumentBinding& binding, JSContextRef context,
-                   JSStringRef text, JSObjectRef callback) {
+// The call as a user message, for a page without a socket; false when the page is gone.
+bool sendAsMessage(const DocumentBinding& binding, JSContextRef context, JSStringRef text,
+                   JSObjectRef callback) {
+  WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding.pageId);
+  if (!page) return false;
   auto* wire = new std::string(binding.head);
   web_process::appendUtf8(*wire, text);
   GVariant* parameters = g_variant_new_from_data(
@@ -189,8 +191,6 @@ bool sendCall(JSContextRef context, const DocumentBinding& binding, std::size_t 
   if (count < 2 || !JSValueIsString(context, arguments[0])) return false;
   JSObjectRef callback = functionOf(context, arguments[1]);
   if (!callback) return false;
-  WebKitWebPage* page = webkit_web_extension_get_page(state->extension, binding.pageId);
-  if (!page) return false;
   std::optional<std::string_view> body;
   if (count >= 5) {
     body = bodyOf(context, arguments[2], arguments[3], arguments[4]);
@@ -205,7 +205,7 @@ bool sendCall(JSContextRef context, const DocumentBinding& binding, std::size_t 
   bool sent = web_process::sendOnPageSocket(binding.pageId, frame,
                                             body.value_or(std::string_view()), context, callback);
   // A raw payload travels on the socket only; without one the sender takes the scheme.
-  if (!sent && !body) sent = sendAsMessage(page, binding, context, text, callback);
+  if (!sent && !body) sent = sendAsMessage(binding, context, text, callback);
   JSStringRelease(text);
   return sent;
 }

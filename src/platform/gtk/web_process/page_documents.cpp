@@ -198,18 +198,34 @@ void PushRun::clear() {
   buffers.clear();
 }
 
+namespace {
+
+// Whether `run` may take an item for `document`, the page's top document: it holds nothing
+// yet, or only items for that document.
+bool runTakes(const PushRun& run, const TopDocument& document) {
+  return document.deliver && (run.empty() || run.number == document.number);
+}
+
+// Puts the frame's text and buffer at the end of the run, `bodyStart` being where in the text
+// what the page gets begins.
+void addToRun(PushRun& run, std::uint64_t number, char kind, std::size_t bodyStart, Frame& frame,
+              HeldObject& buffer) {
+  run.number = number;
+  run.kinds.push_back(kind);
+  run.bodyStarts.push_back(bodyStart);
+  run.texts.push_back(std::move(frame.text));
+  run.buffers.push_back(std::move(buffer));
+}
+
+}  // namespace
+
 bool holdPush(guint64 pageId, PushRun& run, Frame& frame, HeldObject& buffer) {
   const std::optional<Push> push = parsePush(frame.text);
   if (!push || (push->kind != kPushEvent && push->kind != kPushChannelMessage)) return false;
   TopDocument* document = documentFor(pageId, *push);
-  if (!document || !document->deliver || (!run.empty() && run.number != document->number)) {
-    return false;
-  }
-  run.number = document->number;
-  run.kinds.push_back(push->kind);
-  run.bodyStarts.push_back(static_cast<std::size_t>(push->body.data() - frame.text.data()));
-  run.texts.push_back(std::move(frame.text));
-  run.buffers.push_back(std::move(buffer));
+  if (!document || !runTakes(run, *document)) return false;
+  addToRun(run, document->number, push->kind,
+           static_cast<std::size_t>(push->body.data() - frame.text.data()), frame, buffer);
   return true;
 }
 
@@ -218,15 +234,10 @@ bool holdAnswer(guint64 pageId, PushRun& run, Frame& frame, HeldObject& buffer,
   const auto found = documents().find(pageId);
   if (found == documents().end() || frame.text.empty()) return false;
   TopDocument& document = found->second;
-  if (!document.deliver || !document.answer || document.answer.get() != callback.get() ||
-      (!run.empty() && run.number != document.number)) {
+  if (!runTakes(run, document) || !document.answer || document.answer.get() != callback.get()) {
     return false;
   }
-  run.number = document.number;
-  run.kinds.push_back(kPushReply);
-  run.bodyStarts.push_back(0);
-  run.texts.push_back(std::move(frame.text));
-  run.buffers.push_back(std::move(buffer));
+  addToRun(run, document.number, kPushReply, 0, frame, buffer);
   return true;
 }
 

@@ -23,6 +23,19 @@ function pendingAfter(promise, ms) {
   ]);
 }
 
+// A listener of `event` for `target`, registered as the page's own bridge library does it.
+function listen(event, target, handler) {
+  const callback = bridge.transformCallback(handler);
+  return bridge.invoke('plugin:event|listen', { event, target, handler: callback });
+}
+
+// Whether a message holds `size` bytes counting up (byte i is i % 251), as the test group's
+// channels send them.
+function counting(size) {
+  return (message) => message instanceof ArrayBuffer && message.byteLength === size &&
+    new Uint8Array(message).every((value, i) => value === i % 251);
+}
+
 // A channel object as the page's own bridge library makes them.
 function channel(onMessage) {
   const id = bridge.transformCallback(onMessage, false);
